@@ -1,0 +1,41 @@
+# make run    installs what is missing, builds, generates the content, plays.
+# make test   the same set-up, then every test headless (and the sanitizer run in CI).
+# make bench  the benchmarks.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+# RESOURCES=packed plays from the packed archives instead of the loose files.
+RESOURCES ?= loose
+
+.PHONY: all deps configure build run test test-asan bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) > /dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+ifeq ($(RESOURCES),packed)
+	@cmake --build $(BUILD) --target packed_content
+	cd $(BUILD)/run-packed && ../brindlewick
+else
+	cd $(BUILD)/run && ../brindlewick
+endif
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan:
+	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS="-DBRINDLEWICK_SANITIZE=ON -DBRINDLEWICK_BENCH=OFF"
+
+bench: build
+	@$(BUILD)/bench/benchmarks
+
+clean:
+	rm -rf $(BUILD) build-asan

@@ -1,0 +1,259 @@
+// Tween tracks, easing numbers, layer drawing and the window layers.
+#include <cmath>
+
+#include "gtest/gtest.h"
+#include "platform/dx.h"
+#include "platform/encode.h"
+#include "platform/testing.h"
+#include "shell/game.h"
+#include "shell/globals.h"
+#include "shell/layer.h"
+#include "shell/window_layer.h"
+#include "support/headless.h"
+
+namespace {
+
+// Steps a layer as stepScene does, one frame later each time.
+void stepFrame(BaseLayer& layer) {
+  ++activeFrameCount;
+  layer.stepTracks();
+}
+
+class TweenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    activeFrameCount = 100;
+    easingMode = EASE_LINEAR;
+  }
+  void TearDown() override { easingMode = EASE_LINEAR; }
+};
+
+TEST_F(TweenTest, FadeInReachesFullOnTheThirteenthStep) {
+  BaseLayer layer;
+  layer.fadeIn(200);
+  const double expected[] = {0, 21.25, 42.5};
+  for (double e : expected) {
+    stepFrame(layer);
+    EXPECT_NEAR(layer.alpha, e, 1e-3);
+  }
+  for (int i = 4; i <= 12; ++i) stepFrame(layer);
+  EXPECT_LT(layer.alpha, 255);
+  EXPECT_EQ(layer.tracks.size(), 1u);
+  stepFrame(layer);  // t = 199.999999992 ms, 200 as a float
+  EXPECT_EQ(layer.alpha, 255);
+  EXPECT_TRUE(layer.tracks.empty());
+}
+
+TEST_F(TweenTest, FallingLinearShortTweenEndsOnSecondStepExactly) {
+  BaseLayer layer;
+  layer.x = 500;
+  layer.addTween(100, 1, TWEEN_X);
+  stepFrame(layer);
+  EXPECT_EQ(layer.x, 500);
+  EXPECT_EQ(layer.tracks.size(), 1u);
+  stepFrame(layer);
+  EXPECT_EQ(layer.x, 100);
+  EXPECT_TRUE(layer.tracks.empty());
+}
+
+TEST_F(TweenTest, ExpoEndsByTimeNotByTolerance) {
+  easingMode = EASE_EXPO;
+  BaseLayer layer;
+  layer.x = 0;
+  layer.addTween(2000, 100, TWEEN_X);
+  for (int i = 0; i < 7; ++i) stepFrame(layer);  // start + 6 frames: t just below 100 ms
+  EXPECT_NEAR(layer.x, 1998.05, 0.01);
+  EXPECT_EQ(layer.tracks.size(), 1u);
+  stepFrame(layer);
+  EXPECT_EQ(layer.x, 2000);
+  EXPECT_TRUE(layer.tracks.empty());
+}
+
+TEST_F(TweenTest, SineFollowsTheQuarterWave) {
+  easingMode = EASE_SINE;
+  BaseLayer layer;
+  layer.addTween(100, 100, TWEEN_Y);
+  stepFrame(layer);
+  stepFrame(layer);
+  double a = static_cast<float>(static_cast<float>(16.666666666) / 100.0f * 1.5707963705062866);
+  EXPECT_NEAR(layer.y, 100 * std::sin(a), 1e-4);
+}
+
+TEST_F(TweenTest, ScaleHasNoTolerance) {
+  BaseLayer layer;
+  layer.scale = 1.0;
+  layer.addTween(1.5, 1000, TWEEN_SCALE);
+  for (int i = 0; i < 59; ++i) stepFrame(layer);
+  // 58 frames in: 0.98 of the way, still short of the target.
+  EXPECT_LT(layer.scale, 1.5);
+  EXPECT_EQ(layer.tracks.size(), 1u);
+}
+
+TEST_F(TweenTest, ZeroDurationsAndZoom) {
+  BaseLayer layer;
+  layer.zoomTo(2.0, 0);
+  EXPECT_EQ(layer.scale, 2.0);
+  EXPECT_TRUE(layer.tracks.empty());
+
+  layer.addTween(40, 0, TWEEN_X);
+  EXPECT_EQ(layer.x, 0);
+  stepFrame(layer);
+  EXPECT_EQ(layer.x, 40);
+  EXPECT_EQ(layer.tracks.size(), 1u);  // inert, stays until the layer dies
+  stepFrame(layer);
+  EXPECT_EQ(layer.tracks.size(), 1u);
+}
+
+TEST_F(TweenTest, DelayOf300EndsAfter19Frames) {
+  BaseLayer layer;
+  layer.addTween(0, 300, TWEEN_DELAY);
+  for (int i = 0; i < 18; ++i) stepFrame(layer);
+  EXPECT_EQ(layer.tracks.size(), 1u);
+  stepFrame(layer);
+  EXPECT_TRUE(layer.tracks.empty());
+}
+
+TEST_F(TweenTest, TwoTracksFinishingTogetherAreBothRemoved) {
+  BaseLayer layer;
+  layer.addTween(10, 1, TWEEN_X);
+  layer.addTween(10, 1, TWEEN_Y);
+  layer.addTween(255, 100000, TWEEN_PULSE);
+  stepFrame(layer);
+  stepFrame(layer);
+  ASSERT_EQ(layer.tracks.size(), 1u);
+  EXPECT_EQ(layer.tracks[0]->durationMs[TWEEN_PULSE], 100000);
+  EXPECT_EQ(layer.x, 10);
+  EXPECT_EQ(layer.y, 10);
+}
+
+TEST_F(TweenTest, CopyDuplicatesTracks) {
+  Layer a;
+  a.fadeTo(300, 100);  // clamped to 255
+  Layer b(a);
+  ASSERT_EQ(b.tracks.size(), 1u);
+  EXPECT_NE(b.tracks[0], a.tracks[0]);
+  EXPECT_EQ(b.tracks[0]->target[TWEEN_ALPHA], 255);
+  EXPECT_NE(b.subLayer, a.subLayer);
+}
+
+class LayerDrawTest : public testsupport::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    dir = std::make_unique<testsupport::TempDir>();
+    cd = std::make_unique<testsupport::ChangeDir>(dir->path());
+    std::vector<uint32_t> px(40 * 20, 0xFFFF0000u);
+    encode::writePng(dir->path() + "/pic.png", 40, 20, px);
+  }
+  void TearDown() override {
+    cd.reset();
+    dir.reset();
+    PlatformTest::TearDown();
+  }
+  std::unique_ptr<testsupport::TempDir> dir;
+  std::unique_ptr<testsupport::ChangeDir> cd;
+};
+
+TEST_F(LayerDrawTest, MirrorAndScaleThroughTheQuad) {
+  BaseLayer layer;
+  layer.setImage("pic.png");
+  ASSERT_NE(layer.image, -1);
+  EXPECT_EQ(layer.width, 40);
+  EXPECT_EQ(layer.height, 20);
+  layer.x = 100;
+  layer.y = 50;
+  layer.scale = 2;
+  layer.alpha = 128;
+  dxtest::enableTrace(true);
+  dxtest::clearTrace();
+  layer.draw();
+  layer.mirror = 1;
+  layer.draw();
+  const auto& trace = dxtest::drawTrace();
+  ASSERT_EQ(trace.size(), 2u);
+  const auto& plain = trace[0];
+  EXPECT_EQ(plain.op, "quad");
+  EXPECT_EQ(plain.blendParam, 128);
+  const int px[4] = {100, 180, 180, 100}, py[4] = {50, 50, 90, 90};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(plain.x[i], px[i]);
+    EXPECT_EQ(plain.y[i], py[i]);
+  }
+  const auto& mirrored = trace[1];
+  const int mx[4] = {180, 100, 100, 180};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(mirrored.x[i], mx[i]);
+}
+
+TEST_F(LayerDrawTest, WindowDrawsAtItsAlphaAndRestoresState) {
+  WindowLayer window("pic.png", 100, 200, 300, 100);
+  window.title = "TITLE";
+  window.lines = {"one", "two"};
+  window.alpha = 128;
+  dxtest::enableTrace(true);
+  dxtest::clearTrace();
+  window.draw();
+  dxDrawText(0, 0, "after", 0, 0);
+  const auto& trace = dxtest::drawTrace();
+  ASSERT_EQ(trace.size(), 5u);
+  EXPECT_EQ(trace[0].op, "image");
+  EXPECT_EQ(trace[0].x[0], 100);
+  EXPECT_EQ(trace[0].blendParam, 128);
+  EXPECT_EQ(trace[1].op, "text");
+  EXPECT_EQ(trace[1].y[0], 150);  // 50 above the window
+  EXPECT_EQ(trace[1].fontSize, 32);
+  int titleWidth = 0;
+  {
+    dxSetDefaultFontSize(32);
+    titleWidth = dxGetTextWidth("TITLE", 5, 0);
+    dxSetDefaultFontSize(16);
+  }
+  EXPECT_EQ(trace[1].x[0], (800 - titleWidth) / 2);  // centred on the screen
+  EXPECT_EQ(trace[2].x[0], 150);
+  EXPECT_EQ(trace[2].y[0], 230);
+  EXPECT_EQ(trace[3].y[0], 280);
+  EXPECT_EQ(trace[3].fontSize, 24);
+  EXPECT_EQ(trace[3].blendParam, 128);
+  EXPECT_EQ(trace[4].blendParam, 255);
+  EXPECT_EQ(trace[4].fontSize, 16);
+}
+
+class ConfirmTest : public testsupport::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    theGame = &game;
+  }
+  void TearDown() override {
+    theGame = nullptr;
+    PlatformTest::TearDown();
+  }
+  // One frame with the given keys pressed.
+  int press(ConfirmLayer& c, std::initializer_list<int> keys) {
+    dxtest::clearKeys();
+    game.updateKeys();
+    for (int k : keys) dxtest::setKey(k, true);
+    game.updateKeys();
+    return c.update();
+  }
+  Game game;
+};
+
+TEST_F(ConfirmTest, CursorWrapsAndAnswers) {
+  ConfirmLayer c("none.png", 0, 0, 10, 10);
+  EXPECT_EQ(c.lines, (std::vector<std::string>{"はい", "いいえ"}));
+  c.open = 1;
+  EXPECT_EQ(press(c, {DIK_Z}), 1);
+  EXPECT_EQ(c.cursor, 1);  // starts on no
+  press(c, {DIK_DOWN});
+  EXPECT_EQ(c.cursor, 0);  // wraps to yes
+  press(c, {DIK_UP});
+  EXPECT_EQ(c.cursor, 1);  // wraps to no
+  press(c, {DIK_UP, DIK_DOWN});
+  EXPECT_EQ(c.cursor, 1);
+  EXPECT_EQ(press(c, {DIK_Z, DIK_X}), 1);
+  EXPECT_EQ(c.open, 1);  // X is not looked at when Z answers
+  EXPECT_EQ(press(c, {DIK_X}), 0);
+  EXPECT_EQ(c.open, 0);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// The frame loop: pacing, frame skipping, inactive window, skipDrawOnce, quit.
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "platform/dx.h"
+#include "platform/testing.h"
+#include "shell/game.h"
+#include "shell/globals.h"
+#include "shell/scene_factory.h"
+#include "support/headless.h"
+
+namespace {
+
+struct CountingDraw : SceneDraw {
+  explicit CountingDraw(SceneData* d) : SceneDraw(d) {}
+  void draw(int) override { ++draws; }
+  int draws = 0;
+};
+
+// A scene whose update takes a chosen number of (virtual) milliseconds.
+struct TimedScene : SceneController {
+  explicit TimedScene(Game* g) {
+    game = g;
+    data = new SceneData();
+    draw = counting = new CountingDraw(data);
+  }
+  void update() override {
+    ++updates;
+    dxtest::advanceClock(updateMs);
+  }
+  CountingDraw* counting;
+  int updateMs = 0;
+  int updates = 0;
+};
+
+class LoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::useHeadlessDrivers();
+    dxtest::useVirtualClock(true);
+    dxtest::setClock(1000);
+    dxtest::clearKeys();
+    dxtest::setWindowActive(true);
+    debugMode = false;
+    game.startUp();
+    scene = new TimedScene(&game);
+    game.changeScene(scene, 1, 0);
+    ASSERT_EQ(dxProcessMessages(), 0);
+  }
+  void TearDown() override {
+    game.shutDown();
+    game.clearScenes();
+    dxtest::setWindowActive(true);
+  }
+  Game game;
+  TimedScene* scene = nullptr;
+};
+
+TEST_F(LoopTest, SixteenMsIsNotSlowSeventeenIs) {
+  scene->updateMs = 16;
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(game.slowCount, 0);
+  EXPECT_EQ(game.drawnFrames, 5u);
+  scene->updateMs = 17;
+  ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(game.slowCount, 1);
+  EXPECT_EQ(game.drawnFrames, 5u);
+}
+
+TEST_F(LoopTest, ThirtySlowFramesDrawOnlyTheThirtieth) {
+  scene->updateMs = 40;
+  int draws = scene->counting->draws;
+  for (int i = 0; i < 29; ++i) ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(game.drawnFrames, 0u);
+  EXPECT_EQ(scene->counting->draws, draws);
+  EXPECT_EQ(game.slowCount, 29);
+  ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(game.drawnFrames, 1u);
+  EXPECT_EQ(scene->counting->draws, draws + 1);
+  EXPECT_EQ(game.slowCount, 0);
+  EXPECT_EQ(scene->updates, 30);  // updates never skip
+}
+
+TEST_F(LoopTest, FastFrameInBetweenDoesNotRestartTheCount) {
+  scene->updateMs = 40;
+  for (int i = 0; i < 11; ++i) ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(game.slowCount, 11);
+  scene->updateMs = 0;
+  ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(game.drawnFrames, 1u);
+  EXPECT_EQ(game.slowCount, 11);
+}
+
+TEST_F(LoopTest, InactiveWindowDrawsButDoesNotUpdate) {
+  ASSERT_TRUE(game.iterate());
+  uint32_t frames = activeFrameCount;
+  int updates = scene->updates;
+  unsigned drawn = game.drawnFrames;
+  dxtest::setWindowActive(false);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(scene->updates, updates);
+  EXPECT_EQ(activeFrameCount, frames);
+  EXPECT_EQ(game.drawnFrames, drawn + 3);
+  dxtest::setWindowActive(true);
+  ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(scene->updates, updates + 1);
+  EXPECT_EQ(activeFrameCount, frames + 1);
+}
+
+TEST_F(LoopTest, SkipDrawOnceSurvivesASkippedFrame) {
+  ASSERT_TRUE(game.iterate());
+  int draws = scene->counting->draws;
+  unsigned drawn = game.drawnFrames;
+  scene->skipDrawOnce = 1;
+  scene->updateMs = 40;
+  ASSERT_TRUE(game.iterate());  // slow: skipped
+  EXPECT_EQ(game.drawnFrames, drawn);
+  EXPECT_EQ(scene->skipDrawOnce, 1);
+  scene->updateMs = 0;
+  ASSERT_TRUE(game.iterate());  // drawn, but the scene is left out once
+  EXPECT_EQ(game.drawnFrames, drawn + 1);
+  EXPECT_EQ(scene->counting->draws, draws);
+  EXPECT_EQ(scene->skipDrawOnce, 0);
+  ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(scene->counting->draws, draws + 1);
+}
+
+TEST_F(LoopTest, EscapeAndQuitEndTheLoop) {
+  ASSERT_TRUE(game.iterate());
+  dxtest::setKey(DIK_ESCAPE, true);
+  EXPECT_FALSE(game.iterate());
+  dxtest::setKey(DIK_ESCAPE, false);
+  game.updateKeys();
+  game.quit = 1;
+  EXPECT_FALSE(game.iterate());
+}
+
+TEST_F(LoopTest, FpsTextOnlyInDebugMode) {
+  dxtest::enableTrace(true);
+  dxtest::clearTrace();
+  ASSERT_TRUE(game.iterate());
+  for (const auto& call : dxtest::drawTrace()) EXPECT_NE(call.op, "text");
+  debugMode = true;
+  dxtest::clearTrace();
+  ASSERT_TRUE(game.iterate());
+  bool fpsShown = false;
+  for (const auto& call : dxtest::drawTrace()) {
+    if (call.op == "text" && call.text == "fps:0.0") fpsShown = call.x[0] == 660 && call.y[0] == 560;
+  }
+  EXPECT_TRUE(fpsShown);
+  debugMode = false;
+  dxtest::enableTrace(false);
+}
+
+TEST(GameRun, EmptySceneRunsUntilTheWindowCloses) {
+  testsupport::useHeadlessDrivers();
+  dxtest::useVirtualClock(true);
+  dxtest::clearKeys();
+  dxtest::setFrameHook([](int frames) { return frames < 5; });
+  Game game;
+  game.run();
+  EXPECT_GE(game.drawnFrames, 4u);
+  game.clearScenes();
+}
+
+}  // namespace
