@@ -1,0 +1,70 @@
+#include "e2e/e2e.h"
+
+#include <filesystem>
+
+#include "app/app.h"
+#include "platform/dx.h"
+#include "platform/testing.h"
+#include "shell/globals.h"
+
+namespace e2e {
+
+void WholeGameTest::SetUp() {
+  testsupport::useHeadlessDrivers();
+  dxtest::useVirtualClock(true);
+  dxtest::setClock(1000);
+  dxtest::clearKeys();
+  dxtest::setJoypad(0);
+  dxtest::setMouse(0, 0, 0);
+  dxtest::setWindowActive(true);
+  dxtest::clearTrace();
+  debugMode = false;
+  overlayActive = false;
+  dir_ = std::make_unique<testsupport::TempDir>();
+  // The generated content is shared read-only; the save file is written here.
+  for (const char* sub : {"Resource", "ExStageData"}) {
+    std::filesystem::path target = std::filesystem::path(CONTENT_DIR) / sub;
+    if (std::filesystem::exists(target))
+      std::filesystem::create_directory_symlink(target, std::filesystem::path(dir_->path()) / sub);
+  }
+  cd_ = std::make_unique<testsupport::ChangeDir>(dir_->path());
+  startGameServices();
+  game = std::make_unique<Game>();
+  game->startUp();
+  ended = dxProcessMessages() != 0;
+}
+
+void WholeGameTest::TearDown() {
+  game->shutDown();
+  game->clearScenes();
+  game.reset();
+  dxtest::clearKeys();
+  dxtest::enableTrace(false);
+  dxtest::clearTrace();
+  debugMode = false;
+  cd_.reset();
+  dir_.reset();
+}
+
+bool WholeGameTest::step(int n) {
+  for (int i = 0; i < n && !ended; ++i) ended = !game->iterate();
+  return !ended;
+}
+
+bool WholeGameTest::hold(int key, int n) {
+  dxtest::setKey(key, true);
+  bool ok = step(n);
+  dxtest::setKey(key, false);
+  return ok && step(1);
+}
+
+bool WholeGameTest::tap(int key) { return hold(key, 1); }
+
+SceneController* WholeGameTest::top() {
+  for (int i = SceneStack::kSlots - 1; i >= 0; --i) {
+    if (game->sceneStack->slots[i]) return game->sceneStack->slots[i];
+  }
+  return nullptr;
+}
+
+}  // namespace e2e
