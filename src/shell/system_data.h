@@ -1,0 +1,158 @@
+// The persistent system data: play statistics, one record per stage and
+// difficulty, the progress and title flags, and the save file
+// "SYSTEM_DATA.bin" that carries them with the three option settings.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Layer;
+
+// Option settings, saved with the system data: 1 windowed / 0 full screen,
+// and the two volumes in percent.
+extern int windowModeSetting;
+extern int bgmVolume;
+extern int seVolume;
+
+enum Difficulty { DIFFICULTY_NORMAL = 0, DIFFICULTY_HARD = 1, DIFFICULTY_NIGHTMARE = 2 };
+enum PlayMode { PLAY_STORY = 0, PLAY_EXTRA = 1, PLAY_SUB_SCENARIO = 2 };
+
+// What the stage select chose last; the battle and the option screen read
+// them. Not saved.
+extern int playMode;
+extern int difficulty;
+
+// The eight progress flags of SystemData::flags.
+enum SaveFlag {
+  SAVE_FLAG_EXTRA_UNLOCKED = 0,
+  SAVE_FLAG_SUB_SCENARIO_MODE = 1,
+  SAVE_FLAG_RESERVED2 = 2,
+  SAVE_FLAG_NIGHTMARE_UNLOCKED = 3,
+  SAVE_FLAG_ENDING_SEEN = 4,
+  SAVE_FLAG_RESERVED5 = 5,
+  SAVE_FLAG_SUB_SCENARIO2_UNLOCKED = 6,
+  SAVE_FLAG_CHAPTER10_ANOTHER_UNLOCKED = 7,
+};
+
+// Cumulative play statistics.
+struct GameStatistics {
+  int32_t playFrames = 0;
+  int32_t heroineDamageTaken = 0;
+  int32_t allyDamageTaken = 0;
+  int32_t damageDealt = 0;
+  int32_t magicDamage = 0;  // not saved: restarts at 0 with every run
+  int32_t golemsByKind[8] = {};
+  int32_t golemsMade = 0;
+  int32_t golemsLost = 0;
+  int32_t rabbitsRevived = 0;
+  int32_t rabbitsLost = 0;
+  int32_t golemKinds = 0;
+
+  // Counts one created golem by its exact name (unknown names count
+  // nowhere), then recounts the kinds made.
+  void addGolem(const std::string& name);
+};
+
+// The golem names in the order of GameStatistics::golemsByKind.
+extern const char* const kGolemKindNames[8];
+
+// One stage in one difficulty: the saved record, and the running battle's
+// results.
+struct StageRecord {
+  explicit StageRecord(const std::string& stageName);
+
+  int textColour;
+  std::string name;  // with its difficulty suffix
+  int difficulty = 0;
+  int playMode = 0;
+  int unlocked = 0;
+  int cleared = 0;
+  int defendedDamage = 0;
+  int allyDamage = 0;
+  int heroineDamageDealt = 0;
+  int damageDealt = 0;
+  int alliesLost = 0;
+  int golemsLost = 0;
+  int turn = 1;
+  int golemsMade = 0;
+  int magicCasts = 0;
+  int maxMagicDamage = 0;
+  int gameOvers = 0;
+  int clears = 0;
+  // The result screen of the running battle.
+  int lineAlphas[6] = {};
+  int grades[5] = {};  // turns, allies lost, defended damage, magic damage, total
+  int scores[5] = {};
+  int gradeShake = 0;
+  int resultStartFrame = 0;
+  int resultElapsed = 0;
+  Layer* resultWindow = nullptr;  // not owned: the battle's scene lists it
+  int targets[4] = {};            // turns, allies lost, defended damage, magic damage
+  int resultPhase = 0;
+  std::vector<std::string> titlesWon;
+  std::vector<int> titleAlphas;
+  std::vector<int> titleXs;
+  std::vector<int> titleYs;
+  int titleFrameImage = 0;
+
+  // The result screen, defined with the battle.
+  void createResultWindow();
+  void evaluate();
+  int updateResult();
+  void drawResult();
+};
+
+struct SystemData {
+  GameStatistics statistics;
+  // 36 chapter records ((chapter - 1) * 3 + difficulty), then the extra
+  // stages in the order of the folder listing.
+  std::vector<StageRecord> stageRecords;
+  int16_t flags[8] = {};
+  int16_t titleFlags[200] = {};
+  // Saved and cleared with the rest; nothing else uses them.
+  int16_t reservedArrays[4][200] = {};
+
+  // Reads "SYSTEM_DATA.bin" over the current contents; writes a fresh file
+  // when there is none.
+  void load();
+  // Writes "SYSTEM_DATA.bin" (0) or "SYSTEM_DATA_bk.bin" (1). A save that
+  // cannot be written ends the process with exit code 1.
+  void save(int backup);
+  // The option screen's save reset: statistics, records and titles anew,
+  // the lasting progress flags kept; then saved.
+  void reset();
+
+  // The record of that exact name, or null.
+  StageRecord* findRecord(const std::string& recordName);
+};
+
+extern SystemData systemData;
+
+// The defaults (36 chapter records, the extra stages, "STAGE1" open), then
+// loaded from the save file.
+SystemData makeDefaultSystemData();
+// Start-up: builds and loads the system data into systemData. Runs once,
+// before the platform is set up.
+void initSystemData();
+
+// Counts one iteration of the frame loop in the statistics.
+void countPlayFrame();
+
+// The save file format.
+namespace savefile {
+constexpr const char* kFileName = "SYSTEM_DATA.bin";
+constexpr const char* kBackupName = "SYSTEM_DATA_bk.bin";
+constexpr int kStatisticsOffset = 100;
+constexpr int kTitleOffset = 300;
+constexpr int kCountOffset = 5000;
+constexpr int kEntriesOffset = 5002;
+constexpr int kEntryFixedSize = 46;  // after the length and the name
+
+// The bytes save() writes for this data and the current option settings.
+std::vector<unsigned char> encode(const SystemData& data);
+// Reads the bytes over data (and the option settings); what the bytes do
+// not hold keeps its value.
+void decode(const unsigned char* bytes, size_t size, SystemData& data);
+}  // namespace savefile
