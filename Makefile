@@ -32,7 +32,8 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan:
-	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS="-DBRINDLEWICK_SANITIZE=ON -DBRINDLEWICK_BENCH=OFF"
+	@LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 \
+	  $(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS="-DBRINDLEWICK_SANITIZE=ON -DBRINDLEWICK_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug"
 
 bench: build
 	@$(BUILD)/bench/benchmarks
