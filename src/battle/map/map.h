@@ -1,0 +1,105 @@
+// The battle's grid: the two layers of the stage file, the working layers the
+// floods, the path search, the AI and the barriers compute into, the cell
+// tables and the crystals. Layers are indexed x * MAP_SIZE + y.
+#pragma once
+
+#include <climits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "battle/map/crystal.h"
+#include "battle/map/map_object.h"
+
+constexpr int MAP_SIZE = 80;
+constexpr int MAP_CELLS = MAP_SIZE * MAP_SIZE;
+// The path length limit of the path search. POSIX's PATH_MAX macro (from
+// <climits>, included above so it cannot come back later) would shadow it.
+#undef PATH_MAX
+constexpr int PATH_MAX = 99;
+constexpr int BARRIER_CRYSTAL_CELL = 10000;
+
+enum CellOccupant {
+  OCC_EMPTY = 0,
+  OCC_ALLY = 10,
+  OCC_ENEMY = 20,
+  OCC_CRYSTAL = 40,
+  OCC_OBJECT = 50,
+};
+
+inline int cellIndex(int x, int y) { return x * MAP_SIZE + y; }
+inline bool cellInGrid(int x, int y) { return x >= 0 && x < MAP_SIZE && y >= 0 && y < MAP_SIZE; }
+
+struct MapCell {
+  int x = 0;
+  int y = 0;
+};
+
+struct StageFile;
+
+class Map {
+ public:
+  // Reads the map part of the stage file of this name in the current
+  // difficulty (or the one given). A missing or bad file leaves an empty map
+  // (terrain 0, no objects, no crystals) with fileLoaded false; the reader
+  // has reported it.
+  explicit Map(const std::string& stageName);
+  Map(const std::string& stageName, int difficulty);
+  // From a stage already read (tests and tools).
+  explicit Map(const StageFile& stage);
+  ~Map();
+  Map(const Map&) = delete;
+  Map& operator=(const Map&) = delete;
+
+  // Chip and object tables with their pictures, and the footstep sound.
+  void loadCellTables();
+
+  // Barriers (link groups of aligned crystals and the areas they enclose).
+  void rebuildBarriers();
+  void linkCrystal(int k, std::set<int>& set);
+  void linkCrystalPair(int k, int i);
+  void computeBarrierArea(int k);
+  struct BarrierBox {
+    int minX, minY, maxX, maxY;
+  };
+  // Marks the box cells reachable from (x, y) without crossing a link line.
+  void fillOutside(const BarrierBox& box, std::vector<unsigned char>& outside, int x, int y);
+  void mergeBarrier(const std::vector<int>& result);
+
+  int pathVisited[MAP_CELLS];
+  MapCell pathStack[PATH_MAX];
+  int pathLength = PATH_MAX;
+  int stackDepth = 0;
+  MapCell bestPath[PATH_MAX];
+  std::vector<MapChip*> chipTable;
+  std::vector<MapObject*> objectTable;
+  int terrain[MAP_CELLS];
+  int object[MAP_CELLS];
+  int moveRange[MAP_CELLS];
+  int attackRange[MAP_CELLS];
+  int occupancy[MAP_CELLS];
+  int targetCells[MAP_CELLS];
+  int attackFrom[MAP_CELLS];
+  struct PinnedCells {
+    std::vector<int> x;
+    std::vector<int> y;
+  } pinnedCells;
+  int barrier[MAP_CELLS];
+  int crystalIndex[MAP_CELLS];
+  int wallScratch[MAP_CELLS];
+  int pathTargetX = 0, pathTargetY = 0;
+  int walkIndex = 0;
+  std::vector<Crystal*> crystals;
+  int barrierCrystal = 0;
+  int footstepSound = -1;
+  int brightness = 255;
+  int normalBrightness = 255;
+  unsigned char cursorOnCrystal = 0;
+
+  // False when the stage file was missing or refused.
+  bool fileLoaded = false;
+
+ private:
+  void clearLayers();
+  void takeMapPart(const StageFile& stage);
+};

@@ -1,0 +1,200 @@
+#include "battle/stage/stage_data.h"
+
+#include "battle/sim_scene_data.h"
+#include "battle/stage/stage_file.h"
+#include "platform/dx.h"
+
+namespace {
+
+const char* const kForest = "Resource/画像/マップチップ/森背景.jpg";
+const char* const kDarkness = "Resource/画像/背景/黒い闇の中.png";
+const char* const kFog = "Resource/画像/効果/pipo-fog014.png";
+
+// One row of the stage table; brightness 0 keeps the map at 255.
+struct StageRow {
+  const char* name;
+  const char* start;
+  const char* clear;
+  const char* gameOver;
+  const char* afterClear;
+  const char* background;  // nullptr: none loaded
+  bool fog;
+  int brightness;
+};
+
+const StageRow kChapterRows[] = {
+    {"STAGE1", "第1章スタート.txt", "第1章クリア.txt", "第1章ゲームオーバー.txt", "", kForest, true, 150},
+    {"STAGE2", "第2章スタート.txt", "第2章クリア.txt", "第2章ゲームオーバー.txt", "", kForest, false, 0},
+    {"STAGE3", "第3章スタート.txt", "第3章クリア.txt", "第3章ゲームオーバー.txt", "", kForest, false, 0},
+    {"STAGE4", "第4章スタート.txt", "第4章クリア.txt", "第4章ゲームオーバー.txt", "", kForest, true, 150},
+    {"STAGE5", "第5章スタート.txt", "第5章クリア.txt", "第5章ゲームオーバー.txt", "", kForest, false, 0},
+    {"STAGE6", "第6章スタート.txt", "第6章クリア.txt", "第6章ゲームオーバー.txt", "", kForest, false, 0},
+    {"STAGE7", "第7章スタート.txt", "第7章クリア.txt", "第7章ゲームオーバー.txt", "", kForest, true, 150},
+    {"STAGE8", "第8章スタート.txt", "第8章クリア.txt", "第8章ゲームオーバー.txt", "", kDarkness, false, 150},
+    {"STAGE9", "第9章スタート.txt", "第9章クリア.txt", "第9章ゲームオーバー.txt", "", kDarkness, false, 0},
+    {"STAGE10", "第10章スタート.txt", "第10章クリア.txt", "第10章ゲームオーバー.txt", "第10章クリア後.txt",
+     kForest, false, 0},
+    {"STAGE11", "第11章スタート.txt", "第11章クリア.txt", "第11章ゲームオーバー.txt", "", kForest, false, 0},
+    {"STAGE12", "第12章スタート.txt", "第12章クリア.txt", "第12章ゲームオーバー.txt", "エンディング.txt",
+     nullptr, false, 180},
+    {"STAGE13", "サブシナリオ1スタート.txt", "サブシナリオ1クリア.txt", "エクストラゲームオーバー.txt",
+     "サブシナリオ1クリア後.txt", kForest, false, 0},
+};
+const StageRow kOtherRow{
+    "", "エクストラスタート.txt", "エクストラクリア.txt", "エクストラゲームオーバー.txt", "", kForest, false,
+    0};
+
+struct TutorialRow {
+  const char* name;
+  const char* start;
+  const char* clear;  // nullptr: keeps the extra stages' clear script
+};
+const TutorialRow kTutorialRows[] = {
+    {"チュートリアル１", "チュートリアル１スタート.txt", nullptr},
+    {"チュートリアル２", "チュートリアル２スタート.txt", "チュートリアル２クリア.txt"},
+    {"チュートリアル３", "チュートリアル３スタート.txt", "チュートリアル３クリア.txt"},
+    {"チュートリアル４", "チュートリアル４スタート.txt", "チュートリアル４クリア.txt"},
+};
+
+// The second tutorial points at this cell from the start.
+constexpr int kTutorialPinX = 33;
+constexpr int kTutorialPinY = 21;
+
+void applyRow(const StageRow& row, SimSceneData& scene) {
+  scene.startScript = row.start;
+  scene.clearScript = row.clear;
+  scene.gameOverScript = row.gameOver;
+  scene.afterClearScript = row.afterClear;
+  if (row.background != nullptr) scene.backgroundImage = dxLoadImage(row.background, 0);
+  if (row.fog) scene.fogImage = dxLoadImage(kFog, 0);
+  if (row.brightness != 0 && scene.map != nullptr)
+    scene.map->brightness = scene.map->normalBrightness = row.brightness;
+}
+
+}  // namespace
+
+StageData::StageData(SimSceneData* owner, const std::string& stageName) : sceneData(owner) {
+  targetNames.assign(5, "");
+  defendedNames.assign(5, "");
+  victoryTexts = {"敵を全滅させる", "ターゲットを撃破する", "指定ターン数耐える",
+                  "味方が指定エリアに到達する"};
+  defeatTexts = {"防衛対象が撃破される", "味方が全滅する", "指定ターンに到達する"};
+  bgmNames = {"戦いは突然に",         "決死戦",   "黒き月の護り人",
+              "黒月の溜息",           "進撃の刻", "麗しき寵愛の女王",
+              "月とトランプ達の演舞", "臨戦態勢", "最終決戦"};
+  setupStage(stageName);
+  dxLogText("StageData初期化完了\n");
+}
+
+void StageData::setupStage(const std::string& stageName) {
+  SimSceneData& scene = *sceneData;
+  scene.afterClearScript.clear();
+  scene.startScript.clear();
+  scene.clearScript.clear();
+  if (scene.map != nullptr) scene.map->normalBrightness = 255;
+  scene.fogImage = 0;
+
+  if (!loadStageFile(stageName)) return;
+
+  const StageRow* row = nullptr;
+  for (const StageRow& r : kChapterRows)
+    if (stageName == r.name) row = &r;
+  if (row != nullptr) {
+    applyRow(*row, scene);
+  } else {
+    applyRow(kOtherRow, scene);
+    for (const TutorialRow& t : kTutorialRows) {
+      if (stageName != t.name) continue;
+      scene.startScript = t.start;
+      if (t.clear != nullptr) scene.clearScript = t.clear;
+    }
+    if (stageName == kTutorialRows[1].name && scene.map != nullptr) {
+      scene.map->pinnedCells.x.push_back(kTutorialPinX);
+      scene.map->pinnedCells.y.push_back(kTutorialPinY);
+    }
+  }
+  // In chapter 5 the queen may not set crystals.
+  if (stageName == "STAGE5")
+    for (Unit* u : scene.units)
+      if (u->name == "ハートの女王") u->removeCommand("クリスタル");
+}
+
+bool StageData::loadStageFile(const std::string& stageName) {
+  // The battle's record took the difficulty the battle was built with.
+  const int level = sceneData->stageRecord != nullptr ? sceneData->stageRecord->difficulty : difficulty;
+  StageFile stage;
+  fileLoaded = readStageFile(stageName, level, stage);
+  if (fileLoaded) applyStageFile(stage);
+  return fileLoaded;
+}
+
+void StageData::applyStageFile(const StageFile& stage) {
+  SimSceneData& scene = *sceneData;
+  for (const StageUnitRecord& r : stage.units) {
+    auto* u = new Unit(r.name);
+    u->side = r.side;
+    u->cellX = r.x;
+    u->cellY = r.y;
+    u->facing = r.facing;
+    u->maxHP = r.maxHP;
+    u->hp = r.hp;
+    u->dimOnAttack = r.dimOnAttack;
+    u->breakPower = r.breakPower;
+    u->move = r.move;
+    u->attack = r.attack;
+    u->range = r.range;
+    scene.units.push_back(u);
+  }
+
+  const StageSettings& s = stage.settings;
+  if (scene.stageRecord != nullptr)
+    for (int i = 0; i < 4; ++i) scene.stageRecord->targets[i] = s.targets[i];
+  cursorStartX = static_cast<short>(s.cursorStartX);
+  cursorStartY = static_cast<short>(s.cursorStartY);
+  scrollStartX = static_cast<short>(s.scrollStartX);
+  scrollStartY = static_cast<short>(s.scrollStartY);
+  if (cursorStartX > 0 && cursorStartY > 0) {
+    scene.cursorX = cursorStartX;
+    scene.cursorY = cursorStartY;
+    scene.scrollX = scrollStartX;
+    scene.scrollY = scrollStartY;
+  } else {
+    scene.cursorX = DEFAULT_CURSOR_X;
+    scene.cursorY = DEFAULT_CURSOR_Y;
+    scene.scrollX = DEFAULT_SCROLL_X;
+    scene.scrollY = DEFAULT_SCROLL_Y;
+  }
+  victoryType = s.victoryType;
+  for (int i = 0; i < 5; ++i) targetNames[i] = s.targetNames[i];
+  victoryCount = s.victoryCount;
+  victoryTurn = s.victoryTurn;
+  for (int i = 0; i < 4; ++i) victoryArea[i] = s.victoryArea[i];
+  defeatType = s.defeatType;
+  for (int i = 0; i < 5; ++i) defendedNames[i] = s.defendedNames[i];
+  defeatCount = s.defeatCount;
+  defeatTurn = s.defeatTurn;
+  for (int i = 0; i < 4; ++i) defeatArea[i] = s.defeatArea[i];
+  for (int i = 0; i < 4; ++i) mapArea[i] = s.mapArea[i];
+  bgmIndex = s.bgmIndex;  // 0..8: the reader refuses anything else
+
+  bgmPath = "Resource/音響/BGM/" + bgmNames[static_cast<size_t>(bgmIndex)] + ".mp3";
+  scene.bgmSound = dxLoadSound(bgmPath.c_str(), 3, -1);
+  dxSetSoundVolume(static_cast<int>(bgmVolume * 2.55), scene.bgmSound);
+}
+
+void StageData::loadRangeImages() {
+  SimSceneData& s = *sceneData;
+  const std::string chips = "Resource/画像/マップチップ/";
+  s.gridLineImage = dxLoadImage((chips + "mapline01.png").c_str(), 0);
+  s.moveRangeImage = dxLoadImage((chips + "moveRange.png").c_str(), 0);
+  s.attackRangeImage = dxLoadImage((chips + "attackRange.png").c_str(), 0);
+  s.crystalRangeImages[CRYSTAL_RANGE_1] = dxLoadImage((chips + "crystalRange1.png").c_str(), 0);
+  s.overheadCursorImage = dxLoadImage("Resource/画像/システム関連/頭上カーソル.png", 0);
+  s.crystalRangeImages[CRYSTAL_RANGE_2] = dxLoadImage((chips + "crystalRange2.png").c_str(), 0);
+  s.crystalRangeImages[CRYSTAL_RANGE_3] = dxLoadImage((chips + "crystalRange3.png").c_str(), 0);
+  s.crystalRangeImages[CRYSTAL_RANGE_3_FRONT] = dxLoadImage((chips + "crystalRange3前.png").c_str(), 0);
+  s.crystalRangeImages[CRYSTAL_RANGE_4] = dxLoadImage((chips + "crystalRange4.png").c_str(), 0);
+  s.crystalRangeImages[CRYSTAL_RANGE_4_FRONT] = dxLoadImage((chips + "crystalRange4前.png").c_str(), 0);
+  s.crystalRangeImages[CRYSTAL_RANGE_5] = dxLoadImage((chips + "crystalRange5.png").c_str(), 0);
+  s.crystalRangeImages[CRYSTAL_RANGE_5_FRONT] = dxLoadImage((chips + "crystalRange5前.png").c_str(), 0);
+}

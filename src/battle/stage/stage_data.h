@@ -1,0 +1,72 @@
+// The settings of one battle that do not live in the map: music, cursor and
+// scroll at the start, victory and defeat conditions, the cursor's map area
+// and the per-stage scripts, pictures and rules.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct SimSceneData;
+struct StageFile;
+
+enum VictoryType {
+  VICTORY_ALL_ENEMIES = 0,
+  VICTORY_TARGETS = 1,
+  VICTORY_SURVIVE_TURNS = 2,
+  VICTORY_REACH_AREA = 3,
+};
+
+enum DefeatType {
+  DEFEAT_DEFENDED_LOST = 0,
+  DEFEAT_ALL_ALLIES = 1,
+  DEFEAT_TURN_REACHED = 2,
+};
+
+// The cursor and scroll a battle starts with when the file sets no start cell.
+constexpr int DEFAULT_CURSOR_X = 21;
+constexpr int DEFAULT_CURSOR_Y = 12;
+constexpr int DEFAULT_SCROLL_X = -96;
+constexpr int DEFAULT_SCROLL_Y = -696;
+
+class StageData {
+ public:
+  // Reads the stage of this name in the difficulty of the battle's record
+  // (the global one when the battle has none) and sets the battle up with it.
+  StageData(SimSceneData* sceneData, const std::string& stageName);
+
+  // Reads the stage file's units and settings, then applies the stage table.
+  void setupStage(const std::string& stageName);
+  // The units and settings of the stage file; false (reported) when the file
+  // is missing or refused, and then nothing of the battle was changed.
+  bool loadStageFile(const std::string& stageName);
+  // Takes the units and settings of a stage already read.
+  void applyStageFile(const StageFile& stage);
+  // The grid-line, range and overhead-cursor pictures.
+  void loadRangeImages();
+
+  std::string bgmPath;
+  int bgmVolume = 100;
+  SimSceneData* sceneData = nullptr;
+  short cursorStartX = 0, cursorStartY = 0;
+  short scrollStartX = 0, scrollStartY = 0;
+  int victoryType = 0;
+  int defeatType = 0;
+  std::vector<std::string> victoryTexts;
+  std::vector<std::string> defeatTexts;
+  int victoryTurn = 0;
+  int defeatTurn = 0;
+  int defeatCount = 0;
+  int victoryCount = 0;
+  int victoryArea[4] = {0, 0, 0, 0};
+  int defeatArea[4] = {0, 0, 0, 0};
+  int mapArea[4] = {0, 79, 0, 79};
+  unsigned char areaEditing = 0;
+  int areaEdge = 0;
+  std::vector<std::string> defendedNames;
+  std::vector<std::string> targetNames;
+  std::vector<std::string> bgmNames;
+  int bgmIndex = 0;
+
+  // False when the stage file was missing or refused.
+  bool fileLoaded = false;
+};

@@ -1,0 +1,90 @@
+// The stage file: one binary file per stage and difficulty holding the map,
+// the units and the settings of a battle, at fixed offsets.
+//
+// The reader validates the whole file before anything reaches the battle: a
+// file that is short, overruns a part or holds values the battle cannot index
+// with is refused as a whole, with one line on stderr. The writer encodes a
+// battle in the same layout and refuses one that does not fit the parts.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+constexpr int STAGE_FILE_SIZE = 80000;
+constexpr int STAGE_UNITS_OFFSET = 30000;
+constexpr int STAGE_SETTINGS_OFFSET = 50000;
+constexpr int STAGE_CRYSTALS_OFFSET = 25602;
+constexpr int STAGE_MAX_CRYSTALS = 1099;  // 25,602 + 4 x 1,099 = 29,998
+constexpr int STAGE_UNIT_RECORDS_MAX = STAGE_SETTINGS_OFFSET - STAGE_UNITS_OFFSET - 4;  // 19,996
+constexpr int STAGE_NAME_SLOTS = 5;
+constexpr int STAGE_BGM_COUNT = 9;
+constexpr int STAGE_CELLS = 80 * 80;
+
+// One unit record: the name picks the unit-table row, the values override it.
+struct StageUnitRecord {
+  std::string name;  // Shift-JIS
+  int side = 10;
+  int x = 0, y = 0;
+  int facing = 3;
+  int maxHP = 0, hp = 0;
+  int dimOnAttack = 0;
+  int breakPower = 0;
+  int move = 0;
+  int attack = 0;
+  int range = 0;
+};
+
+// The settings part, field by field.
+struct StageSettings {
+  int targets[4] = {0, 0, 0, 0};  // turns, allies lost, defended damage, magic damage
+  int cursorStartX = 0, cursorStartY = 0;
+  int scrollStartX = 0, scrollStartY = 0;
+  int victoryType = 0;
+  std::string targetNames[STAGE_NAME_SLOTS];
+  int victoryCount = 0;
+  int victoryTurn = 0;
+  int victoryArea[4] = {0, 0, 0, 0};  // x1, x2, y1, y2
+  int defeatType = 0;
+  std::string defendedNames[STAGE_NAME_SLOTS];
+  int defeatCount = 0;
+  int defeatTurn = 0;
+  int defeatArea[4] = {0, 0, 0, 0};
+  int mapArea[4] = {0, 79, 0, 79};
+  int bgmIndex = 0;
+};
+
+// A whole stage. Layers are indexed x * 80 + y like the map's.
+struct StageFile {
+  int terrain[STAGE_CELLS] = {};
+  int object[STAGE_CELLS];
+  std::vector<std::pair<int, int>> crystals;  // (x, y) in list order
+  std::vector<StageUnitRecord> units;
+  StageSettings settings;
+
+  StageFile();  // terrain 0 everywhere, no objects (-1), no crystals or units
+};
+
+// "STAGE1" + "" / "_HARD" / "_NIGHTMARE" + ".bin" (difficulty 0, 1, 2).
+std::string stageFileName(const std::string& stageName, int difficulty);
+
+// The first of "UPDATE/", "Resource/マップデータ/", "ExStageData/" whose file
+// opens; "" when none does.
+std::string findStageFile(const std::string& stageName, int difficulty);
+
+// Parses and validates a whole stage file image. On failure `fault` says what
+// is wrong (ASCII) and `out` is left in an unspecified state.
+bool parseStageFile(const unsigned char* data, size_t size, StageFile& out, std::string& fault);
+
+// Looks the stage up, reads it whole and parses it. A missing or bad file is
+// reported with one line on stderr naming the file and the fault.
+bool readStageFile(const std::string& stageName, int difficulty, StageFile& out);
+
+// Encodes a stage into the 80,000-byte layout. Refuses (with `fault`) a stage
+// that does not fit its parts or would not read back.
+bool encodeStageFile(const StageFile& stage, std::vector<unsigned char>& out, std::string& fault);
+
+// Encodes and writes a stage to a game path (atomically). A refusal or a
+// failed write is reported on stderr and nothing is written.
+bool writeStageFile(const StageFile& stage, const char* path);

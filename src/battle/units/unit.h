@@ -1,0 +1,127 @@
+// Every combatant on the battle map. A unit is built from its name alone: the
+// unit table in unit.cpp fills in its values, commands and sprite sheets, and
+// the rest of the battle recognises units by that name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "battle/map/map.h"
+
+enum Side { SIDE_ALLY = 10, SIDE_ENEMY = 20 };
+
+enum Attribute {
+  ATTR_JOKER = -1,
+  ATTR_NONE = 0,
+  ATTR_SPADE = 1,
+  ATTR_HEART = 2,
+  ATTR_DIAMOND = 3,
+  ATTR_CLUB = 4,
+};
+
+enum CommandKind {
+  CMD_MOVE = 10,
+  CMD_ACTION = 20,
+  CMD_CRYSTALLIZE = 30,
+  CMD_CRYSTAL_SHIFT = 40,
+  CMD_WAIT = 50,
+};
+
+enum AnimKind {
+  ANIM_IDLE_FRONT = 0,
+  ANIM_IDLE_BACK = 1,
+  ANIM_ATTACK_FRONT = 2,
+  ANIM_ATTACK_BACK = 3,
+  ANIM_WALK_FRONT = 4,
+  ANIM_WALK_BACK = 5,
+  ANIM_KIND_COUNT = 6,
+};
+
+constexpr int UNIT_SKILL_SLOTS = 10;
+constexpr int UNIT_FRAME_SLOTS = 20;
+constexpr int UNIT_SPECIAL_FRAME_SLOTS = 100;
+constexpr int UNIT_DRAW_OFFSET_X = 8;
+constexpr int UNIT_DRAW_OFFSET_Y = -42;
+// A name containing this is a golem; one containing the bone-rabbit mark is a
+// bone rabbit.
+extern const char* const GOLEM_NAME_MARK;
+extern const char* const BONE_RABBIT_NAME_MARK;
+constexpr int UNIT_PALETTE_SIZE = 27;
+// The editor's unit palette, in the order of its portraits.
+extern const char* const UNIT_PALETTE_NAMES[UNIT_PALETTE_SIZE];
+
+// One unit-menu entry.
+struct UnitCommand {
+  std::string name;
+  int kind = CMD_WAIT;
+};
+
+class UnitState;
+
+struct Unit : MapObject {
+  std::vector<UnitCommand*> commands;  // owned, in menu order
+  int side = SIDE_ALLY;
+  int attribute = ATTR_NONE;
+  std::string name;
+  std::vector<int> damagePopups;
+  std::string skills[UNIT_SKILL_SLOTS];
+  int move = 5;
+  int range = 2;
+  int attack = 2;
+  int breakPower = 1;
+  int idleFrontFrames[UNIT_FRAME_SLOTS];
+  int idleBackFrames[UNIT_FRAME_SLOTS];
+  int walkFrontFrames[UNIT_FRAME_SLOTS];
+  int walkBackFrames[UNIT_FRAME_SLOTS];
+  int attackFrontFrames[UNIT_FRAME_SLOTS];
+  int attackBackFrames[UNIT_FRAME_SLOTS];
+  int specialFrames[UNIT_SPECIAL_FRAME_SLOTS];
+  int alpha = 255;
+  MapCell walkStart;
+  struct {
+    int x = 0, y = 0, facing = 0;
+  } undoCell;
+  unsigned char leavesCorpse = 1;
+  unsigned char walking = 0;
+  unsigned char attacking = 0;
+  unsigned char hasMoved = 0;
+  unsigned char hasActed = 0;
+  unsigned char finished = 0;
+  unsigned char targeted = 0;
+  unsigned char crystalActionUsed = 0;
+  int hp = 5;
+  int maxHP = 5;
+  std::vector<UnitState*> statuses;  // not owned here: the statuses' own code keeps them
+  int attackFrame = 0;
+  int animSpeed[ANIM_KIND_COUNT];
+  int animFrameCount[ANIM_KIND_COUNT];
+  int dimOnAttack = 0;
+  int attackDuration = 50;
+
+  explicit Unit(const std::string& name);
+  // Without loadSheets only the values are set and every frame stays -1
+  // (tools that want the table without pictures).
+  Unit(const std::string& name, bool loadSheets);
+  ~Unit();
+  Unit(const Unit&) = delete;
+  Unit& operator=(const Unit&) = delete;
+
+  void initFromName(const std::string& name, bool loadSheets = true);
+  // The frame array of an animation kind.
+  int* framesOf(int animKind);
+  // Removes every command of this name (order of the rest kept).
+  void removeCommand(const std::string& commandName);
+  bool hasCommand(const std::string& commandName) const;
+};
+
+bool isGolemName(const std::string& name);
+bool isBoneRabbitName(const std::string& name);
+
+// One sprite sheet a unit of this name loads: the file suffix and the cut.
+struct UnitSheetCut {
+  int animKind;  // AnimKind, or -1 for the special sheet
+  const char* suffix;
+  int count, perRow, rows, pieceW, pieceH;
+};
+// Every sheet a unit of this name loads, in load order.
+std::vector<UnitSheetCut> unitSheetCuts(const std::string& name);
