@@ -6,6 +6,7 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/globals.h"
+#include "shell/title_scene.h"
 
 namespace e2e {
 
@@ -20,6 +21,7 @@ void WholeGameTest::SetUp() {
   dxtest::clearTrace();
   debugMode = false;
   overlayActive = false;
+  logoVoicePlayed = false;  // every test is a fresh run of the game
   dir_ = std::make_unique<testsupport::TempDir>();
   // The generated content is shared read-only; the save file is written here.
   for (const char* sub : {"Resource", "ExStageData"}) {
