@@ -1,0 +1,94 @@
+// State shared by the core files of the platform layer (window, drawing,
+// text, input, files). Main-thread only unless a comment says otherwise.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dx.h"
+#include "platform/testing.h"
+
+namespace platform::core {
+
+constexpr int kScreenW = 800;
+constexpr int kScreenH = 600;
+
+struct State {
+  // window
+  bool started = false;
+  bool startFailed = false;
+  bool quitRequested = false;
+  bool windowed = true;
+  bool runWhileInactive = false;
+  bool focused = true;
+  bool headless = false;  // offscreen / dummy video driver: read frames back
+  std::string caption;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  unsigned rendererGeneration = 0;  // bumped whenever a renderer is made
+  // drawing state
+  int blendMode = BLEND_NONE;
+  int blendParam = 255;
+  int brightR = 255, brightG = 255, brightB = 255;
+  int textureFilter = 0;
+  // frame read-back
+  std::vector<uint32_t> lastFrame;
+  bool haveFrame = false;
+  // process-message frame count (calls minus one)
+  int processCalls = 0;
+};
+
+State& state();
+
+// Packed 0x00RRGGBB colour components.
+inline int colR(int c) { return (c >> 16) & 0xFF; }
+inline int colG(int c) { return (c >> 8) & 0xFF; }
+inline int colB(int c) { return c & 0xFF; }
+
+// Trace of draw calls (a no-op while tracing is off).
+bool tracing();
+void traceDraw(const dxtest::DrawCall& call);
+// A DrawCall filled with the current blend mode, parameter and brightness.
+dxtest::DrawCall makeCall(const char* op, int handle);
+
+// Lifecycle pieces of the other core files.
+void picturesShutdown();    // deletes every picture and movie texture
+void textShutdown();        // fonts, cached text, text fields
+void textStartup();
+void inputStartup();
+void inputShutdown();
+void asyncShutdown();       // finishes every queued load
+void pumpAsync();           // runs finished loads' main-thread parts
+bool handleInputEvent(const SDL_Event& e);  // text fields, controllers
+void inputNewFrame();       // test-key edges for text fields
+void drawScreenLog();       // the dxScreenPrintf lines, before presenting
+void resetDrawState();
+
+// Text helpers shared with the screen log and the text field.
+void drawTextRaw(int x, int y, const std::string& sjis, int colour, int edgeColour, int font,
+                 bool trace);
+bool textFieldActive();
+// The font file a face name resolves to (registered files, then fontconfig,
+// then the default face).
+std::string fontFileForFace(const std::string& faceSjis);
+// Text-field input: SDL text events, Return / Escape / Backspace presses
+// (DIK codes) and typed Shift-JIS text.
+void textFieldText(const std::string& sjis);
+void textFieldKey(int dik);
+
+// Texture blend set-up for a picture draw: returns false when nothing should
+// be drawn (e.g. alpha 0 under ALPHA / ADD).
+bool applyBlend(SDL_Texture* tex, bool honourAlpha);
+
+// Clamps a blend parameter to 0..255.
+inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+}  // namespace platform::core
+
+namespace platform {
+// Closes a routed file handle of dxOpenFile; false when it is not one.
+bool closeRoutedFile(int handle);
+}  // namespace platform

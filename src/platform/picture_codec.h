@@ -1,0 +1,38 @@
+// Picture decoding and the per-pixel picture operations (no SDL needed, so
+// they run on loading threads and in tests).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Decoded picture, 0xAARRGGBB row by row.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> argb;
+  bool hasAlpha = false;  // some texel below 255
+};
+
+// Largest picture side we accept (bigger ones are refused as corrupt).
+constexpr int kMaxPictureSide = 16384;
+
+// PNG or JPEG by signature. False (with a reason) for anything else,
+// truncated or corrupt data.
+bool decodePicture(const unsigned char* data, size_t size, Pixels& out, std::string& error);
+
+// The HSB picture filter on a rectangle of pixels: brightness step first,
+// then the hue turn (or set), then saturation (HSL model).
+void applyHsb(uint32_t* argb, int stride, int width, int height, int hueMode, int hue,
+              int saturation, int brightness);
+
+// Opacity 0..255 of a rule-wipe pixel with rule value v at border b.
+inline int ruleOpacity(int v, int border) {
+  int o = v + 256 - 2 * border;
+  return o < 0 ? 0 : (o > 255 ? 255 : o);
+}
+
+}  // namespace platform
