@@ -21,13 +21,16 @@ void WholeGameTest::SetUp() {
   dxtest::clearTrace();
   debugMode = false;
   overlayActive = false;
-  logoVoicePlayed = false;  // every test is a fresh run of the game
+  // Every test is a fresh run of the game.
+  logoVoicePlayed = false;
+  activeFrameCount = 0;
   dir_ = std::make_unique<testsupport::TempDir>();
-  // The generated content is shared read-only; the save file is written here.
-  for (const char* sub : {"Resource", "ExStageData"}) {
-    std::filesystem::path target = std::filesystem::path(CONTENT_DIR) / sub;
-    if (std::filesystem::exists(target))
-      std::filesystem::create_directory_symlink(target, std::filesystem::path(dir_->path()) / sub);
+  // The generated content is shared read-only (linked in); the save file is
+  // written here.
+  for (const auto& entry : std::filesystem::directory_iterator(contentDir())) {
+    std::string name = entry.path().filename().string();
+    if (name.empty() || name[0] == '.' || name.rfind("SYSTEM_DATA", 0) == 0) continue;
+    std::filesystem::create_symlink(entry.path(), std::filesystem::path(dir_->path()) / name);
   }
   cd_ = std::make_unique<testsupport::ChangeDir>(dir_->path());
   startGameServices();
@@ -47,6 +50,8 @@ void WholeGameTest::TearDown() {
   cd_.reset();
   dir_.reset();
 }
+
+std::string WholeGameTest::contentDir() const { return CONTENT_DIR; }
 
 bool WholeGameTest::step(int n) {
   for (int i = 0; i < n && !ended; ++i) ended = !game->iterate();

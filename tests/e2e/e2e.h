@@ -39,6 +39,8 @@ class WholeGameTest : public ::testing::Test {
   SceneController* top();
 
   std::string folder() const { return dir_->path(); }
+  // The content tree the game runs on (loose files by default).
+  virtual std::string contentDir() const;
 
   std::unique_ptr<Game> game;
   bool ended = false;
