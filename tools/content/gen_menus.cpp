@@ -148,6 +148,21 @@ void stageSelectPictures(ContentWriter& out) {
               content::placeholder(300, 44, 0xFF503070, "SUB SCENARIO MODE"));
   out.picture("Resource/画像/システム関連/ステージクリア！.png",
               content::placeholder(200, 40, 0xFFD0A020, "STAGE CLEAR!"));
+
+  // Cards of the extra stages sit beside their stage files.
+  static const struct {
+    const char* path;
+    const char* label;
+  } kExtraCards[] = {
+      {"ExStageData/Ex森の小道.png", "EX FOREST"},
+      {"ExStageData/チュートリアル１.png", "TUTORIAL 1"},
+      {"ExStageData/チュートリアル２.png", "TUTORIAL 2"},
+      {"ExStageData/チュートリアル３.png", "TUTORIAL 3"},
+      {"ExStageData/チュートリアル４.png", "TUTORIAL 4"},
+  };
+  for (const auto& extra : kExtraCards) out.picture(extra.path, card(0xFF2F6F8F, extra.label, "EXTRA STAGE"));
+
+  out.music("Resource/音響/BGM/旅路はいずこに.mp3", 12, 7);
 }
 
 void menuContent(ContentWriter& out) {
