@@ -1,0 +1,319 @@
+#include "battle/map/ranges.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <queue>
+#include <utility>
+#include <vector>
+
+#include "battle/units/unit.h"
+#include "platform/dx.h"
+#include "shell/system_data.h"
+
+int walkFrameCount = 0;
+int walkTileCount = 0;
+
+namespace {
+
+// Neighbour order of every flood and search: y - 1, x + 1, y + 1, x - 1.
+constexpr int kStep[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+constexpr int kUnreachable = INT_MAX / 2;
+
+int chipCost(const Map& map, int cell) {
+  if (map.chipTable.empty()) return 1;
+  int t = map.terrain[cell];
+  // An out-of-table value is drawn (and repaired) as chip 0.
+  if (t < 0 || t >= static_cast<int>(map.chipTable.size())) t = 0;
+  return map.chipTable[t]->cost;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ floods
+
+void fillMoveRange(Map& map, int x, int y, int points, int side, int firstStepFlag) {
+  if (!cellInGrid(x, y)) return;
+  const int other = side == OCC_ALLY ? OCC_ENEMY : OCC_ALLY;
+  // Largest points left first: each cell ends with the best value any allowed
+  // walk leaves, which is what re-entering on every improvement gives, in
+  // time bounded by the cells rather than by the points.
+  using Entry = std::pair<long long, int>;
+  std::priority_queue<Entry> open;
+  const int start = cellIndex(x, y);
+  map.moveRange[start] = points;
+  open.push({points, start});
+  while (!open.empty()) {
+    const auto [p, c] = open.top();
+    open.pop();
+    if (map.moveRange[c] != p) continue;  // improved since it was queued
+    const bool fromStart = c == start;
+    const int cx = c / MAP_SIZE, cy = c % MAP_SIZE;
+    for (const auto& s : kStep) {
+      const int nx = cx + s[0], ny = cy + s[1];
+      if (!cellInGrid(nx, ny)) continue;
+      const int n = cellIndex(nx, ny);
+      const long long q = p - chipCost(map, n);
+      if (q <= map.moveRange[n]) continue;
+      const int occ = map.occupancy[n];
+      if (occ == other || occ == OCC_OBJECT) continue;
+      if (occ == OCC_CRYSTAL && !(fromStart && firstStepFlag == 1)) continue;
+      map.moveRange[n] = static_cast<int>(q);
+      open.push({q, n});
+    }
+  }
+}
+
+namespace {
+// Cells at distance d < value get value - d where they hold less; the centre
+// takes the value whatever it held.
+void fillDiamond(int x, int y, int* grid, int value) {
+  if (!cellInGrid(x, y)) return;
+  grid[cellIndex(x, y)] = value;
+  if (value - 1 <= 0) return;
+  const int reach = std::min(value - 1, 2 * MAP_SIZE);
+  for (int cx = std::max(0, x - reach); cx <= std::min(MAP_SIZE - 1, x + reach); ++cx) {
+    const int rest = reach - std::abs(cx - x);
+    for (int cy = std::max(0, y - rest); cy <= std::min(MAP_SIZE - 1, y + rest); ++cy) {
+      const int d = std::abs(cx - x) + std::abs(cy - y);
+      if (d == 0) continue;
+      const int v = value - d;
+      int& cell = grid[cellIndex(cx, cy)];
+      if (v > 0 && cell < v) cell = v;
+    }
+  }
+}
+}  // namespace
+
+void fillAttackRange(Map& map, int x, int y, int range) { fillDiamond(x, y, map.attackRange, range); }
+
+void fillDistance(int x, int y, int* grid, int value) { fillDiamond(x, y, grid, value); }
+
+// ------------------------------------------------------------- path search
+
+namespace {
+
+void resetSearch(Map& map) {
+  for (int i = 0; i < PATH_MAX; ++i) {
+    map.pathStack[i] = MapCell{0, 0};
+    map.bestPath[i] = MapCell{0, 0};
+  }
+  std::fill(std::begin(map.pathVisited), std::end(map.pathVisited), 0);
+  map.stackDepth = 0;
+  map.pathLength = PATH_MAX;
+}
+
+// What the search needs to know about its ends.
+struct PathEnds {
+  int start;
+  int target;
+  int endOffset;  // 1: the path ends on the target; 2: the target is occupied
+
+  PathEnds(const Map& map, int startX, int startY)
+      : start(cellIndex(startX, startY)),
+        target(cellIndex(map.pathTargetX, map.pathTargetY)),
+        endOffset(target == start || map.occupancy[target] == OCC_EMPTY ? 1 : 2) {}
+};
+
+int cellOf(const MapCell& c) { return cellIndex(c.x, c.y); }
+
+// The current stack becomes the best path when it is shorter and ends on a
+// cell a unit may stand on.
+void acceptIfBetter(Map& map, const PathEnds& ends) {
+  if (map.stackDepth >= map.pathLength) return;
+  const int e = cellOf(map.pathStack[map.stackDepth - ends.endOffset]);
+  const int occ = map.occupancy[e];
+  if (occ != OCC_EMPTY && occ != OCC_CRYSTAL && e != ends.start) return;
+  map.pathLength = map.stackDepth;
+  for (int i = 0; i < map.pathLength; ++i) map.bestPath[i] = map.pathStack[i];
+}
+
+void push(Map& map, int c) {
+  map.pathVisited[c] = 1;
+  map.pathStack[map.stackDepth] = MapCell{c / MAP_SIZE, c % MAP_SIZE};
+  map.stackDepth += 1;
+}
+
+void pop(Map& map, int c) {
+  map.stackDepth -= 1;
+  map.pathVisited[c] = 0;
+}
+
+void markBestPath(Map& map) {
+  for (int i = 0; i < map.pathLength; ++i) map.pathVisited[cellOf(map.bestPath[i])] = 1;
+}
+
+void visitExhaustive(Map& map, const PathEnds& ends, int c, PathSearchStats* stats) {
+  // A path of PATH_MAX cells could never be taken (the best is shorter).
+  if (map.stackDepth >= PATH_MAX) return;
+  if (stats) ++stats->visits;
+  push(map, c);
+  if (c == ends.target) acceptIfBetter(map, ends);
+  const int cx = c / MAP_SIZE, cy = c % MAP_SIZE;
+  for (const auto& s : kStep) {
+    const int nx = cx + s[0], ny = cy + s[1];
+    if (!cellInGrid(nx, ny)) continue;
+    const int n = cellIndex(nx, ny);
+    if (map.moveRange[n] < map.moveRange[c] && map.pathVisited[n] == 0) visitExhaustive(map, ends, n, stats);
+  }
+  pop(map, c);
+}
+
+// The pruned search. Along a strictly falling path no cell of the stack can
+// come again, so what lies beyond a cell does not depend on how the search
+// got there: the fewest steps from each cell to an acceptable arrival at the
+// target (`toTarget`) is a fixed lower bound. A branch is entered only when
+// it can still give a strictly shorter path; then it always gives one, so the
+// search runs along a handful of paths instead of all of them.
+class PrunedSearch {
+ public:
+  PrunedSearch(Map& map, const PathEnds& ends, PathSearchStats* stats)
+      : map_(map), ends_(ends), stats_(stats), toTarget_(MAP_CELLS, kUnreachable) {
+    measure();
+  }
+
+  void run() { visit(ends_.start); }
+
+ private:
+  bool standable(int c) const {
+    const int occ = map_.occupancy[c];
+    return occ == OCC_EMPTY || occ == OCC_CRYSTAL || c == ends_.start;
+  }
+
+  // The step c -> target is taken only from a cell the path may end before.
+  bool entersTarget(int c) const { return ends_.endOffset == 1 || standable(c); }
+
+  // Breadth-first from the target along the falling steps taken backwards.
+  void measure() {
+    std::vector<int> queue;
+    queue.reserve(256);
+    toTarget_[ends_.target] = 0;
+    queue.push_back(ends_.target);
+    for (size_t head = 0; head < queue.size(); ++head) {
+      const int n = queue[head];
+      const int steps = toTarget_[n] + 1;
+      if (steps >= PATH_MAX) break;
+      const int nx = n / MAP_SIZE, ny = n % MAP_SIZE;
+      for (const auto& s : kStep) {
+        const int cx = nx + s[0], cy = ny + s[1];
+        if (!cellInGrid(cx, cy)) continue;
+        const int c = cellIndex(cx, cy);
+        if (toTarget_[c] != kUnreachable || map_.moveRange[n] >= map_.moveRange[c]) continue;
+        if (n == ends_.target && !entersTarget(c)) continue;
+        toTarget_[c] = steps;
+        queue.push_back(c);
+      }
+    }
+  }
+
+  void visit(int c) {
+    if (stats_) ++stats_->visits;
+    push(map_, c);
+    if (c == ends_.target) {
+      acceptIfBetter(map_, ends_);
+    } else {
+      const int cx = c / MAP_SIZE, cy = c % MAP_SIZE;
+      for (const auto& s : kStep) {
+        const int nx = cx + s[0], ny = cy + s[1];
+        if (!cellInGrid(nx, ny)) continue;
+        const int n = cellIndex(nx, ny);
+        if (map_.moveRange[n] >= map_.moveRange[c] || map_.pathVisited[n] != 0) continue;
+        if (n == ends_.target && !entersTarget(c)) continue;
+        const int rest = n == ends_.target ? 0 : toTarget_[n];
+        if (rest == kUnreachable) continue;
+        // The path through n has at least this many cells; it must be shorter.
+        if (map_.stackDepth + 1 + rest >= map_.pathLength) continue;
+        visit(n);
+      }
+    }
+    pop(map_, c);
+  }
+
+  Map& map_;
+  const PathEnds& ends_;
+  PathSearchStats* stats_;
+  std::vector<int> toTarget_;
+};
+
+bool searchable(const Map& map, int startX, int startY) {
+  return cellInGrid(startX, startY) && cellInGrid(map.pathTargetX, map.pathTargetY);
+}
+
+}  // namespace
+
+void findPath(Map& map, int startX, int startY, PathSearchStats* stats) {
+  resetSearch(map);
+  if (!searchable(map, startX, startY)) return;
+  const PathEnds ends(map, startX, startY);
+  PrunedSearch(map, ends, stats).run();
+  markBestPath(map);
+}
+
+void findPath(Map& map, const MapObject& unit) { findPath(map, unit.cellX, unit.cellY); }
+
+void findPathExhaustive(Map& map, int startX, int startY, PathSearchStats* stats) {
+  resetSearch(map);
+  if (!searchable(map, startX, startY)) return;
+  const PathEnds ends(map, startX, startY);
+  visitExhaustive(map, ends, ends.start, stats);
+  markBestPath(map);
+}
+
+// -------------------------------------------------------------------- walk
+
+int walkStep(Map& map, double& scrollX, Unit& unit, double& scrollY) {
+  if (unit.walkOriginX == NO_CELL) {
+    unit.walkOriginX = unit.cellX;
+    unit.walkOriginY = unit.cellY;
+    unit.walkStart = MapCell{unit.cellX, unit.cellY};
+  }
+  const int i = map.walkIndex;
+  if (i >= 0 && i + 1 < map.pathLength && i + 1 < PATH_MAX) {
+    const MapCell next = map.bestPath[i + 1];
+    unit.stepX = static_cast<float>(next.x - unit.walkOriginX) / 7.0f;
+    unit.stepY = static_cast<float>(next.y - unit.walkOriginY) / 7.0f;
+    constexpr double kStepX = 48.0 / 7.0, kStepY = 29.0 / 7.0;
+    if (unit.stepY < 0) {
+      unit.facing = FACING_Y_MINUS;
+      scrollX -= kStepX;
+      scrollY += kStepY;
+    } else if (unit.stepX < 0) {
+      unit.facing = FACING_X_MINUS;
+      scrollX += kStepX;
+      scrollY += kStepY;
+    } else if (unit.stepY > 0) {
+      unit.facing = FACING_Y_PLUS;
+      scrollX += kStepX;
+      scrollY -= kStepY;
+    } else if (unit.stepX > 0) {
+      unit.facing = FACING_X_PLUS;
+      scrollX -= kStepX;
+      scrollY -= kStepY;
+    }
+    walkFrameCount += 1;
+    if (walkFrameCount >= WALK_FRAMES_PER_TILE) {
+      unit.walkOriginX = next.x;
+      unit.walkOriginY = next.y;
+      unit.cellX = next.x;
+      unit.cellY = next.y;
+      map.walkIndex += 1;
+      walkFrameCount = 0;
+      walkTileCount += 1;
+      if (walkTileCount == FOOTSTEP_TILES) {
+        dxSetSoundVolume(static_cast<int>(seVolume * 2.55), map.footstepSound);
+        dxPlaySound(map.footstepSound, 1, 1);
+        walkTileCount = 0;
+      }
+    }
+    return 0;
+  }
+  unit.cellX = unit.walkOriginX;
+  unit.cellY = unit.walkOriginY;
+  unit.stepX = 0;
+  unit.stepY = 0;
+  unit.walkOriginX = NO_CELL;
+  unit.walkOriginY = NO_CELL;
+  walkFrameCount = 0;
+  map.walkIndex = 0;
+  return 1;
+}

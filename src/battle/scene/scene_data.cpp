@@ -1,0 +1,286 @@
+// Building and releasing one battle's scene data, and the cursor and walk
+// operations the player's states share.
+#include <string>
+
+#include "battle/map/ranges.h"
+#include "battle/scene/battle_state.h"
+#include "battle/sim_scene_data.h"
+#include "platform/dx.h"
+#include "shell/keys.h"
+#include "shell/layer.h"
+#include "shell/system_data.h"
+#include "shell/window_layer.h"
+
+namespace {
+
+const std::string kSystemFolder = "Resource/画像/システム関連/";
+const std::string kBookFolder = "Resource/画像/立ち絵/";
+const std::string kUnitFolder = "Resource/画像/ユニット/";
+
+const char* const kPortraitFiles[] = {
+    "ペムリン前.png",       "キノゴーレム前.png",   "フラワーゴーレム前.png", "シルクゴーレム前.png",
+    "フェザーゴーレム前.png", "ロックゴーレム前.png", "ファイアーゴーレム前.png", "ボンバーゴーレム前.png",
+    "ジャック前.png",       "ミリア前.png",         "骨兎クラブ前.png",       "骨兎スペード前.png",
+    "蜂前.png",             "ハリネズミ前.png",     "マッドハッター前.png",   "骨兎ハート前.png",
+    "骨兎ダイヤ前.png",     "ハートの女王前.png",   "ハートの精兵前.png",     "黒のポーン前.png",
+    "黒のキング前.png",     "骨兎ジョーカー前.png", "黒のナイト立ち前.png",   "シャドウ待機前.png",
+    "キラービー待機前.png", "デッドビー待機前.png", "テトラ前.png",
+};
+static_assert(sizeof kPortraitFiles / sizeof kPortraitFiles[0] == UNIT_PALETTE_SIZE);
+
+int loadPicture(const std::string& path) { return dxLoadImage(path.c_str(), 0); }
+
+// Any of the saved records [first, first + 3) unlocked.
+bool chapterOpen(int first) {
+  for (int i = first; i < first + 3; ++i) {
+    if (i >= 0 && i < static_cast<int>(systemData.stageRecords.size()) && systemData.stageRecords[i].unlocked)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+SimSceneData::SimSceneData(const std::string& stageName) {
+  dxResetFonts();
+
+  stageRecord = new StageRecord(stageName);
+  if (difficulty == 1) stageRecord->name += "_HARD";
+  if (difficulty == 2) stageRecord->name += "_NIGHTMARE";
+  stageRecord->difficulty = difficulty;
+  stageRecord->playMode = playMode;
+  stageRecord->unlocked = 1;
+  stageRecord->titleFrameImage = loadPicture(kSystemFolder + "称号獲得メッセージ枠(4つまで).png");
+
+  map = new Map(stageName, difficulty);
+  stageData = new StageData(this, stageName);
+
+  // From here on every load is queued; the controller waits for the queue.
+  dxSetAsyncLoad(1);
+  loadingImage = loadPicture(kSystemFolder + "NOWLOADING.png");
+  markerImage = loadPicture("Resource/画像/マップチップ/marker.png");
+  map->loadCellTables();
+  stageData->loadRangeImages();
+
+  walkScrollX = walkScrollY = 0;
+  nextCrystalDurability = 3;
+  optionRequested = 0;
+  stageEventFlags.assign(32, 0);
+
+  playerWindowImage = loadPicture(kSystemFolder + "p1_window1_player.png");
+  enemyWindowImage = loadPicture(kSystemFolder + "p1_window1_enemy.png");
+  window2Image = loadPicture(kSystemFolder + "p1_window2.png");
+  commandImage = loadPicture(kSystemFolder + "p1a_command.png");
+  panelFont = dxCreateFont("りいポップ角 R", 24, 3, FONT_ANTIALIAS, -1, -1, 0, -1);
+  window3aImage = loadPicture(kSystemFolder + "p1_window3a.png");
+
+  dialogWindow = new WindowLayer(kSystemFolder + "p1_window3.png", 300, 200, 230, 100);
+  dialogWindow->titleSize = 24;
+  dialogWindow->lineSize = 32;
+  guideWindow = new WindowLayer(kSystemFolder + "説明ウィンドウ.png", 0, 24, 800, 56);
+  guideWindow->titleSize = 24;
+  guideWindow->lineX = 30;
+  guideWindow->lineTop = 16;
+
+  dxLoadImageSheet((kSystemFolder + "command_cursol.png").c_str(), 4, 4, 1, 60, 60, cursorFrames);
+
+  gameStates[STATE_SLOT_NATURAL] = new SimNaturalState(this);
+  gameStates[STATE_SLOT_MOVE_CHOICE] = new SimMoveChoiceState(this);
+  gameStates[STATE_SLOT_ATTACK_CHOICE] = new SimAttackChoiceState(this);
+  gameStates[STATE_SLOT_ATTACK] = new SimAttackState(this);
+  gameStates[STATE_SLOT_UNIT_MENU] = new SimUnitMenuState(this);
+
+  conditionsShown = 0;
+  effectFinished = 0;
+  attackStartFrame = 0;
+  menuCursor = 0;
+  selectedUnit = -1;
+  cursorCrystal = -1;
+  aiTargetUnit = -1;
+  aiReachable = 0;
+  skillAttack = 0;
+  crystalPreview = 0;
+  previewCrystalX = previewCrystalY = -1;
+  liftedCrystalX = liftedCrystalY = -1;
+  defendedLost = 0;
+  targetsDestroyed = 0;
+  magicCellX = magicCellY = -1;
+  guidePage = 0;
+  textInput = 0;
+  dialogType = -1;
+  dialogAnswer = -1;
+  specialMaterialPlaced = specialGolemMade = 0;
+
+  loadGuidePages();
+
+  dxLoadImageSheet("Resource/画像/オブジェクト/crystal.png", 4, 4, 1, 64, 80, crystalFrames);
+  dxLoadImageSheet((kSystemFolder + "麻痺.png").c_str(), 2, 2, 1, 64, 80, paralysisFrames);
+  dxLoadImageSheet((kSystemFolder + "点火.png").c_str(), 2, 2, 1, 32, 32, ignitionFrames);
+  attributeChartImage = loadPicture(kSystemFolder + "属性関係表示.png");
+
+  for (const char* file : kPortraitFiles) portraitImages.push_back(loadPicture(kUnitFolder + file));
+
+  golemCreateSound = dxLoadSound("Resource/音響/SE/ゴーレム生成.wav", 3, -1);
+
+  sceneSounds.push_back(golemCreateSound);
+  sceneSounds.push_back(map->footstepSound);
+
+  skillRangeImage = loadPicture("Resource/画像/マップチップ/skillRange.png");
+  for (int i = 0; i < 6; ++i) heartImages[i] = loadPicture(kSystemFolder + "ハート" + intToString(i + 1) + ".png");
+  enemyTurn = 0;
+  magicWaitUnit = -1;
+
+  victoryWindow = new WindowLayer(kSystemFolder + "勝利条件.png", 0, 0, 463, 216);
+  defeatWindow = new WindowLayer(kSystemFolder + "敗北条件.png", 0, 0, 463, 216);
+
+  battleStartLayer = new Layer();
+  battleStartLayer->setImage("Resource/画像/背景/BATTLE_START.png");
+  layers.push_back(battleStartLayer);
+  battleStartLayer->alpha = 0;
+  battleStartLayer->width = 800;
+  battleStartLayer->height = 272;
+
+  hintImage = loadPicture(kSystemFolder + "ヒント2-2.png");
+  rebuildOccupancy();
+}
+
+void SimSceneData::loadGuidePages() {
+  guideBookImage = loadPicture(kBookFolder + "book.png");
+  auto page = [&](const char* file) { guidePages.push_back(loadPicture(kBookFolder + file)); };
+  page("tyu-to1.png");
+  page("クリスタルヘルプモード解説.png");
+  page("tyu-to2.png");
+  page("tyu-to3.png");
+  if (chapterOpen(12)) {
+    page("ジャックパート解説１.png");
+    page("ジャックパート解説２.png");
+    page("ジャックパート解説３.png");
+  }
+  if (chapterOpen(24)) page("ボンバーファイアー特技解説.png");
+  if (chapterOpen(33)) page("ミリア特技解説.png");
+}
+
+SimSceneData::SceneParts::~SceneParts() {
+  SimSceneData& d = *owner;
+  for (GameState*& s : d.gameStates) {
+    delete s;
+    s = nullptr;
+  }
+  delete d.dialogWindow;
+  delete d.guideWindow;
+  delete d.victoryWindow;
+  delete d.defeatWindow;
+  delete d.battleStartLayer;
+  d.dialogWindow = d.guideWindow = d.victoryWindow = d.defeatWindow = nullptr;
+  d.battleStartLayer = nullptr;
+  d.layers.clear();
+  if (d.panelFont != -1) dxDeleteHandle(d.panelFont);
+  // Pictures the battle loaded (a failed or never made handle does nothing).
+  int singles[] = {d.loadingImage, d.markerImage, d.guideBookImage, d.playerWindowImage, d.enemyWindowImage,
+                   d.window2Image, d.commandImage, d.window3aImage, d.attributeChartImage, d.skillRangeImage,
+                   d.hintImage, d.gridLineImage, d.moveRangeImage, d.attackRangeImage, d.overheadCursorImage,
+                   d.backgroundImage, d.fogImage};
+  for (int h : singles) dxDeleteImage(h, 0);
+  for (int h : d.guidePages) dxDeleteImage(h, 0);
+  for (int h : d.portraitImages) dxDeleteImage(h, 0);
+  for (int h : d.crystalFrames) dxDeleteImage(h, 0);
+  for (int h : d.cursorFrames) dxDeleteImage(h, 0);
+  for (int h : d.paralysisFrames) dxDeleteImage(h, 0);
+  for (int h : d.ignitionFrames) dxDeleteImage(h, 0);
+  for (int h : d.heartImages) dxDeleteImage(h, 0);
+  for (int h : d.crystalRangeImages) dxDeleteImage(h, 0);
+}
+
+// ------------------------------------------------------------------ cursor
+
+void SimSceneData::moveCursorFree() {
+  int x1 = 0, x2 = MAP_SIZE - 1, y1 = 0, y2 = MAP_SIZE - 1;
+  if (stageData) {
+    x1 = stageData->mapArea[0];
+    x2 = stageData->mapArea[1];
+    y1 = stageData->mapArea[2];
+    y2 = stageData->mapArea[3];
+  }
+  // The map slides under the cursor, which keeps its place on the screen.
+  if (keyRepeat(DIK_UP) && cursorY > y1) {
+    cursorY -= 1;
+    scrollX -= 48;
+    scrollY += 29;
+  }
+  if (keyRepeat(DIK_DOWN) && cursorY < y2) {
+    cursorY += 1;
+    scrollX += 48;
+    scrollY -= 29;
+  }
+  if (keyRepeat(DIK_LEFT) && cursorX > x1) {
+    cursorX -= 1;
+    scrollX += 48;
+    scrollY += 29;
+  }
+  if (keyRepeat(DIK_RIGHT) && cursorX < x2) {
+    cursorX += 1;
+    scrollX -= 48;
+    scrollY -= 29;
+  }
+}
+
+void SimSceneData::moveCursorInRange(const int* layer) {
+  auto tryMove = [&](int key, int x, int y) {
+    if (keyRepeat(key) && cellInGrid(x, y) && layer[cellIndex(x, y)] > 0) {
+      cursorX = x;
+      cursorY = y;
+    }
+  };
+  tryMove(DIK_UP, cursorX, cursorY - 1);
+  tryMove(DIK_DOWN, cursorX, cursorY + 1);
+  tryMove(DIK_LEFT, cursorX - 1, cursorY);
+  tryMove(DIK_RIGHT, cursorX + 1, cursorY);
+}
+
+void SimSceneData::moveCursorTo(int x, int y) {
+  const int dx = x - cursorX, dy = y - cursorY;
+  scrollX -= dx * 48 - dy * 48;
+  scrollY -= dx * 29 + dy * 29;
+  cursorX = x;
+  cursorY = y;
+}
+
+int SimSceneData::unitAt(int x, int y) const {
+  for (size_t i = 0; i < units.size(); ++i) {
+    if (units[i]->cellX == x && units[i]->cellY == y) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int SimSceneData::commandAvailable(const Unit& unit, const UnitCommand& command) {
+  switch (command.kind) {
+    case CMD_MOVE: return unit.hasMoved ? 0 : 1;
+    case CMD_ACTION: return unit.hasActed ? 0 : 1;
+    case CMD_CRYSTAL_SHIFT: return unit.crystalActionUsed ? 0 : 1;
+    case CMD_CRYSTALLIZE:
+    case CMD_WAIT: return 1;
+    default: return -1;
+  }
+}
+
+// -------------------------------------------------------------------- walk
+
+int SimSceneData::updateUnitMove() {
+  if (selectedUnit < 0 || selectedUnit >= static_cast<int>(units.size()) || map == nullptr) return NATURAL;
+  Unit& unit = *units[selectedUnit];
+  unit.walking = 1;
+  if (walkScrollX == 0) {
+    walkScrollX = scrollX;
+    walkScrollY = scrollY;
+  }
+  if (walkStep(*map, scrollX, unit, scrollY) == 0) return MOVEING;
+  unit.hasMoved = 1;
+  walkScrollX = walkScrollY = 0;
+  rebuildOccupancy();
+  resetAreaStatuses();
+  unit.walking = 0;
+  cursorX = unit.cellX;
+  cursorY = unit.cellY;
+  rebuildOccupancy();
+  return NATURAL;
+}

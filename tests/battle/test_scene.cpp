@@ -1,0 +1,877 @@
+// The battle scene: loading, the start script, music, the extra-stage
+// opening, the cursor, the player's states and the unit menu.
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/map/ranges.h"
+#include "battle/scene/battle_state.h"
+#include "battle/scene/sim_scene_controller.h"
+#include "battle/sim_scene_data.h"
+#include "battle/stage/stage_file.h"
+#include "gtest/gtest.h"
+#include "platform/dx.h"
+#include "platform/internal.h"
+#include "platform/testing.h"
+#include "shell/game.h"
+#include "shell/globals.h"
+#include "shell/layer.h"
+#include "shell/scene_factory.h"
+#include "shell/system_data.h"
+#include "shell/window_layer.h"
+#include "support/headless.h"
+
+namespace {
+
+// What the fake story and stage-select scenes saw.
+struct Opened {
+  std::vector<std::string> stories;
+  int loadsPendingAtStory = -1;
+  int musicPlayingAtStory = -1;
+  int stageSelects = 0;
+  bool closeStory = false;
+  int bgm = -1;
+} opened;
+
+class FakeStory : public SceneController {
+ public:
+  explicit FakeStory(Game* g) {
+    game = g;
+    data = new SceneData();
+    draw = new SceneDraw(data);
+  }
+  void update() override {
+    if (opened.closeStory) game->popOverlay();  // last act: this scene is gone
+  }
+};
+
+SceneController* makeFakeStory(Game* g, const std::string& script) {
+  opened.stories.push_back(script);
+  opened.loadsPendingAtStory = dxGetAsyncLoadCount();
+  opened.musicPlayingAtStory = dxIsSoundPlaying(opened.bgm);
+  return new FakeStory(g);
+}
+
+SceneController* makeFakeStageSelect(Game* g) {
+  ++opened.stageSelects;
+  return new FakeStory(g);
+}
+
+// A short silent WAV, so the music has a real handle.
+std::vector<unsigned char> silentWav() {
+  const int samples = 22050;
+  std::vector<unsigned char> w;
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back(static_cast<unsigned char>(v >> (8 * i))); };
+  auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) w.push_back(static_cast<unsigned char>(v >> (8 * i))); };
+  for (char c : std::string("RIFF")) w.push_back(static_cast<unsigned char>(c));
+  u32(36 + samples * 2);
+  for (char c : std::string("WAVEfmt ")) w.push_back(static_cast<unsigned char>(c));
+  u32(16); u16(1); u16(1); u32(22050); u32(44100); u16(2); u16(16);
+  for (char c : std::string("data")) w.push_back(static_cast<unsigned char>(c));
+  u32(samples * 2);
+  w.resize(w.size() + samples * 2, 0);
+  return w;
+}
+
+// A 1 x 1 picture, so the loading picture has a real handle.
+const std::vector<unsigned char> kTinyPng = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0x64, 0x60, 0xf8, 0x5f, 0x0f, 0x00, 0x02, 0x87, 0x01, 0x80, 0xeb, 0x47, 0xba, 0x92, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+StageUnitRecord unitRecord(const char* name, int side, int x, int y) {
+  StageUnitRecord u;
+  u.name = name;
+  u.side = side;
+  u.x = x;
+  u.y = y;
+  u.maxHP = u.hp = 10;
+  u.move = 5;
+  u.attack = 3;
+  u.range = 2;
+  u.breakPower = 1;
+  return u;
+}
+
+class BattleScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::useHeadlessDrivers();
+    dxtest::useVirtualClock(true);
+    dxtest::setClock(1000);
+    dxtest::clearKeys();
+    dxtest::setWindowActive(true);
+    debugMode = false;
+    overlayActive = false;
+    playMode = PLAY_STORY;
+    difficulty = 0;
+    opened = Opened();
+    saved = sceneFactory();
+
+    StageFile stage;
+    std::fill(std::begin(stage.terrain), std::end(stage.terrain), 1);  // grass
+    stage.units.push_back(unitRecord("ペムリン", SIDE_ALLY, 10, 10));
+    stage.units.push_back(unitRecord("ジャック", SIDE_ALLY, 11, 10));
+    stage.units.push_back(unitRecord("骨兎クラブ", SIDE_ENEMY, 14, 10));
+    stage.settings.cursorStartX = 10;
+    stage.settings.cursorStartY = 10;
+    std::vector<unsigned char> bytes;
+    std::string fault;
+    ASSERT_TRUE(encodeStageFile(stage, bytes, fault)) << fault;
+    dir.write("Resource/マップデータ/STAGE1.bin", bytes);
+    dir.write("Resource/音響/BGM/test.wav", silentWav());
+    dir.write("Resource/画像/システム関連/NOWLOADING.png", kTinyPng);
+    cd = std::make_unique<testsupport::ChangeDir>(dir.path());
+
+    game.startUp();
+    ASSERT_EQ(dxProcessMessages(), 0);
+    sceneFactory().story = makeFakeStory;
+    sceneFactory().stageSelect = makeFakeStageSelect;
+  }
+
+  void TearDown() override {
+    game.shutDown();
+    game.clearScenes();
+    sceneFactory() = saved;
+    playMode = PLAY_STORY;
+    overlayActive = false;
+    debugMode = false;
+  }
+
+  SimSceneController* open(const std::string& name = "STAGE1") {
+    battle = new SimSceneController(&game, name);
+    game.changeScene(battle, 1, 0);
+    return battle;
+  }
+
+  // Runs frames until the start script has been pushed and has ended.
+  void throughStartScript() {
+    for (int i = 0; i < 200 && opened.stories.empty(); ++i) ASSERT_TRUE(game.iterate());
+    ASSERT_EQ(opened.stories.size(), 1u);
+    opened.closeStory = true;
+    ASSERT_TRUE(game.iterate());
+    opened.closeStory = false;
+    ASSERT_FALSE(overlayActive);
+  }
+
+  // One frame with exactly these keys down, then one with none.
+  void press(std::initializer_list<int> keys) {
+    dxtest::clearKeys();
+    for (int k : keys) dxtest::setKey(k, true);
+    ASSERT_TRUE(game.iterate());
+    dxtest::clearKeys();
+    ASSERT_TRUE(game.iterate());
+  }
+
+  SimSceneData& sim() { return *battle->sim(); }
+
+  testsupport::TempDir dir;
+  std::unique_ptr<testsupport::ChangeDir> cd;
+  Game game;
+  SceneFactory saved;
+  SimSceneController* battle = nullptr;
+};
+
+TEST_F(BattleScene, PendingLoadsShowOnlyTheLoadingPicture) {
+  open();
+  // A load that stays pending until the test lets it go.
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  platform::queueAsync([gate] { gate.wait(); }, [] {});
+  dxtest::enableTrace(true);
+  for (int i = 0; i < 5; ++i) {
+    dxtest::clearTrace();
+    ASSERT_TRUE(game.iterate());
+    ASSERT_FALSE(dxtest::drawTrace().empty());
+    for (const auto& call : dxtest::drawTrace()) EXPECT_EQ(call.handle, sim().loadingImage) << call.op;
+  }
+  EXPECT_TRUE(opened.stories.empty());
+  EXPECT_EQ(battle->started, 0);
+  release.set_value();
+  for (int i = 0; i < 200 && opened.stories.empty(); ++i) ASSERT_TRUE(game.iterate());
+  ASSERT_EQ(opened.stories.size(), 1u);
+  EXPECT_EQ(opened.stories[0], "第1章スタート.txt");
+  EXPECT_EQ(opened.loadsPendingAtStory, 0);
+  EXPECT_TRUE(overlayActive);
+  EXPECT_EQ(battle->updateFlag, 0);  // asleep under the story
+}
+
+TEST_F(BattleScene, MusicStartsBeforeTheStartScriptAndRestartsWithoutOverlay) {
+  open();
+  dxSetAsyncLoad(0);
+  opened.bgm = sim().bgmSound = dxLoadSound("Resource/音響/BGM/test.wav", 3, -1);
+  ASSERT_GT(opened.bgm, 0);
+  throughStartScript();
+  EXPECT_EQ(opened.musicPlayingAtStory, 1);
+  EXPECT_EQ(dxIsSoundPlaying(opened.bgm), 1);
+  dxStopSound(opened.bgm);
+  ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(dxIsSoundPlaying(opened.bgm), 1);  // restarted
+  overlayActive = true;  // as under the option screen
+  dxStopSound(opened.bgm);
+  ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(dxIsSoundPlaying(opened.bgm), 0);
+}
+
+TEST_F(BattleScene, ExtraStageShowsConditionsThenBattleStartOnZ) {
+  playMode = PLAY_EXTRA;
+  open();
+  throughStartScript();
+  ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(battle->mode, SHOW_CONDITIONS);
+  ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(battle->mode, SHOW_CONDITIONS);  // waits for Z
+  press({DIK_Z});  // the windows fade out, the banner fades in
+  EXPECT_EQ(sim().conditionsShown, 1);
+  EXPECT_FALSE(sim().victoryWindow->tracks.empty());
+  EXPECT_FALSE(sim().defeatWindow->tracks.empty());
+  EXPECT_EQ(battle->mode, SHOW_BATTLE_START);
+  EXPECT_FALSE(sim().battleStartLayer->tracks.empty());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(battle->mode, SHOW_BATTLE_START);
+  press({DIK_Z});
+  EXPECT_EQ(battle->mode, NATURAL);
+}
+
+TEST_F(BattleScene, StoryModeShowsNoConditions) {
+  open();
+  throughStartScript();
+  ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(battle->mode, NATURAL);
+  EXPECT_EQ(sim().conditionsShown, 1);
+}
+
+TEST_F(BattleScene, RefusedStageReturnsToTheStageSelect) {
+  open("STAGE99");
+  ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(opened.stageSelects, 1);
+  EXPECT_TRUE(opened.stories.empty());
+}
+
+TEST_F(BattleScene, CursorRepeatsAndStaysInTheMapArea) {
+  open();
+  throughStartScript();
+  SimSceneData& d = sim();
+  d.cursorX = 20;
+  d.cursorY = 20;
+  const double sx = d.scrollX, sy = d.scrollY;
+  int moves = 0;
+  for (int n = 1; n <= 30; ++n) {
+    game.keyCount[DIK_RIGHT] = n;
+    const int before = d.cursorX;
+    d.moveCursorFree();
+    moves += d.cursorX != before;
+    if (d.cursorX != before) {
+      EXPECT_TRUE(n == 1 || (n > 10 && n % 5 == 0)) << n;
+    }
+  }
+  game.keyCount[DIK_RIGHT] = 0;
+  EXPECT_EQ(moves, 5);  // 1, 15, 20, 25, 30
+  EXPECT_DOUBLE_EQ(d.scrollX, sx - 5 * 48);
+  EXPECT_DOUBLE_EQ(d.scrollY, sy - 5 * 29);
+
+  d.stageData->mapArea[0] = 5;
+  d.stageData->mapArea[1] = 25;
+  d.stageData->mapArea[2] = 5;
+  d.stageData->mapArea[3] = 25;
+  struct Edge {
+    int key, x, y;
+  };
+  for (const Edge& e : {Edge{DIK_RIGHT, 25, 10}, Edge{DIK_LEFT, 5, 10}, Edge{DIK_UP, 10, 5}, Edge{DIK_DOWN, 10, 25}}) {
+    d.cursorX = e.x;
+    d.cursorY = e.y;
+    game.keyCount[e.key] = 1;
+    d.moveCursorFree();
+    game.keyCount[e.key] = 0;
+    EXPECT_EQ(d.cursorX, e.x);
+    EXPECT_EQ(d.cursorY, e.y);
+  }
+
+  // The limited cursor keeps to marked cells, and to the map.
+  std::vector<int> layer(MAP_CELLS, 0);
+  layer[cellIndex(0, 0)] = layer[cellIndex(1, 0)] = 1;
+  d.cursorX = d.cursorY = 0;
+  for (int key : {DIK_UP, DIK_LEFT, DIK_DOWN}) {
+    game.keyCount[key] = 1;
+    d.moveCursorInRange(layer.data());
+    game.keyCount[key] = 0;
+    EXPECT_EQ(d.cursorX, 0);
+    EXPECT_EQ(d.cursorY, 0);
+  }
+  game.keyCount[DIK_RIGHT] = 1;
+  d.moveCursorInRange(layer.data());
+  game.keyCount[DIK_RIGHT] = 0;
+  EXPECT_EQ(d.cursorX, 1);
+}
+
+TEST_F(BattleScene, PlacedCursorKeepsItsScreenPoint) {
+  open();
+  SimSceneData& d = sim();
+  const double px = 48 * (d.cursorX - d.cursorY) + d.scrollX, py = 29 * (d.cursorX + d.cursorY) + d.scrollY;
+  d.moveCursorTo(d.cursorX + 7, d.cursorY - 3);
+  EXPECT_DOUBLE_EQ(48 * (d.cursorX - d.cursorY) + d.scrollX, px);
+  EXPECT_DOUBLE_EQ(29 * (d.cursorX + d.cursorY) + d.scrollY, py);
+}
+
+TEST_F(BattleScene, UndoPutsTheUnitBackUnlessBlockedOrUnrecorded) {
+  open();
+  throughStartScript();
+  struct Case {
+    int undoX, undoY;
+    bool blocked;
+    bool back;
+  };
+  const Case cases[] = {{10, 10, false, true}, {10, 10, true, false}, {0, 10, false, false}, {10, 0, false, false}};
+  for (const Case& c : cases) {
+    SimSceneData& d = sim();
+    Unit& u = *d.units[0];
+    u.cellX = 12;
+    u.cellY = 12;
+    u.facing = FACING_Y_PLUS;
+    u.hasMoved = 1;
+    u.undoCell.x = c.undoX;
+    u.undoCell.y = c.undoY;
+    u.undoCell.facing = FACING_X_PLUS;
+    d.rebuildOccupancy();
+    if (c.blocked) d.map->occupancy[cellIndex(c.undoX, c.undoY)] = OCC_ENEMY;
+    d.cursorX = d.cursorY = 12;
+    game.keyCount[DIK_X] = 1;
+    EXPECT_EQ(d.gameStates[STATE_SLOT_NATURAL]->update(), NATURAL);
+    game.keyCount[DIK_X] = 0;
+    EXPECT_EQ(u.cellX == c.undoX && u.cellY == c.undoY, c.back) << c.undoX << "," << c.undoY << " " << c.blocked;
+    if (c.back) {
+      EXPECT_EQ(u.facing, FACING_X_PLUS);
+      EXPECT_EQ(u.hasMoved, 0);
+      EXPECT_EQ(d.cursorX, c.undoX);
+    } else {
+      EXPECT_EQ(u.cellX, 12);
+    }
+  }
+}
+
+TEST_F(BattleScene, MoveChoiceIgnoresZOnOccupiedCells) {
+  open();
+  throughStartScript();
+  SimSceneData& d = sim();
+  d.selectedUnit = 0;
+  fillMoveRange(*d.map, 10, 10, 5, SIDE_ALLY, 0);
+  game.keyCount[DIK_Z] = 1;
+  for (auto [x, y] : {std::pair{10, 10}, std::pair{11, 10}}) {  // its own cell, an ally's
+    d.cursorX = x;
+    d.cursorY = y;
+    EXPECT_EQ(d.gameStates[STATE_SLOT_MOVE_CHOICE]->update(), MOVE_CHOICE);
+  }
+  d.cursorX = 10;
+  d.cursorY = 12;
+  EXPECT_EQ(d.gameStates[STATE_SLOT_MOVE_CHOICE]->update(), MOVEING);
+  game.keyCount[DIK_Z] = 0;
+  EXPECT_EQ(d.map->pathLength, 3);
+  EXPECT_EQ(d.units[0]->undoCell.x, 10);
+}
+
+TEST_F(BattleScene, PlayerMovesAUnitThroughTheMenu) {
+  open();
+  throughStartScript();
+  SimSceneData& d = sim();
+  ASSERT_EQ(d.cursorX, 10);
+  ASSERT_EQ(d.cursorY, 10);
+  press({DIK_Z});
+  ASSERT_EQ(battle->mode, MENU);
+  EXPECT_EQ(d.selectedUnit, 0);
+  ASSERT_EQ(d.units[0]->commands[d.menuCursor]->name, "移動");
+  press({DIK_Z});
+  ASSERT_EQ(battle->mode, MOVE_CHOICE);
+  EXPECT_GT(d.map->moveRange[cellIndex(10, 12)], 0);
+  press({DIK_DOWN});
+  press({DIK_DOWN});
+  EXPECT_EQ(d.cursorY, 12);
+  press({DIK_Z});
+  ASSERT_EQ(battle->mode, MOVEING);
+  for (int i = 0; i < 30 && battle->mode == MOVEING; ++i) ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(battle->mode, NATURAL);
+  EXPECT_EQ(d.units[0]->cellY, 12);
+  EXPECT_EQ(d.units[0]->hasMoved, 1);
+  EXPECT_EQ(d.map->occupancy[cellIndex(10, 12)], OCC_ALLY);
+  // Back to the menu: the move is no longer offered, the cursor skips it.
+  press({DIK_Z});
+  ASSERT_EQ(battle->mode, MENU);
+  EXPECT_NE(d.units[0]->commands[d.menuCursor]->name, "移動");
+  press({DIK_X});
+  EXPECT_EQ(battle->mode, NATURAL);
+}
+
+TEST_F(BattleScene, EveryCommandKindHasItsAvailability) {
+  Unit u("ペムリン");
+  struct Case {
+    int kind;
+    unsigned char moved, acted, shifted;
+    int available;
+  };
+  const Case cases[] = {
+      {CMD_MOVE, 0, 1, 1, 1},          {CMD_MOVE, 1, 0, 0, 0},          {CMD_ACTION, 1, 0, 1, 1},
+      {CMD_ACTION, 0, 1, 0, 0},        {CMD_CRYSTAL_SHIFT, 1, 1, 0, 1}, {CMD_CRYSTAL_SHIFT, 0, 0, 1, 0},
+      {CMD_CRYSTALLIZE, 1, 1, 1, 1},   {CMD_WAIT, 1, 1, 1, 1},          {99, 0, 0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    u.hasMoved = c.moved;
+    u.hasActed = c.acted;
+    u.crystalActionUsed = c.shifted;
+    UnitCommand command{"x", c.kind};
+    EXPECT_EQ(SimSceneData::commandAvailable(u, command), c.available) << c.kind;
+  }
+}
+
+TEST_F(BattleScene, MenuCommandsLeadToTheirStates) {
+  open();
+  throughStartScript();
+  SimSceneData& d = sim();
+  Unit& u = *d.units[0];
+  struct Case {
+    const char* name;
+    int kind;
+    unsigned char moved, acted;
+    int hp;
+    int next;
+    int cursorAfter;
+  };
+  const Case cases[] = {
+      {"移動", CMD_MOVE, 0, 0, 10, MOVE_CHOICE, 0},        {"移動", CMD_MOVE, 1, 0, 10, CONFIRM, 1},  // skipped to 待機
+      {"攻撃", CMD_ACTION, 0, 0, 10, ATTACK_CHOICE, 0},    {"特技", CMD_ACTION, 0, 0, 10, ATTACK_CHOICE, 0},
+      {"クリスタル", CMD_ACTION, 0, 0, 10, CRYSTAL_PLACE, 0}, {"ゴーレム生成", CMD_ACTION, 0, 0, 10, GOLEM_CREATE, 0},
+      {"再生", CMD_ACTION, 0, 0, 4, GOLEM_CREATE, 0},      {"再生", CMD_ACTION, 0, 0, 3, MENU, 2},
+      {"結晶化", CMD_CRYSTALLIZE, 0, 0, 10, CONFIRM, 0},    {"結晶飛ばし", CMD_CRYSTAL_SHIFT, 0, 0, 10, CRYSTAL_SHIFT, 0},
+      {"待機", CMD_WAIT, 0, 0, 10, CONFIRM, -1},
+  };
+  for (const Case& c : cases) {
+    for (UnitCommand* cmd : u.commands) delete cmd;
+    u.commands.clear();
+    // Four lines, the command on the first; the others always available.
+    u.commands.push_back(new UnitCommand{c.name, c.kind});
+    for (int i = 0; i < 3; ++i) u.commands.push_back(new UnitCommand{"待機", CMD_WAIT});
+    u.hasMoved = c.moved;
+    u.hasActed = c.acted;
+    u.crystalActionUsed = 0;
+    u.hp = c.hp;
+    d.selectedUnit = 0;
+    d.skillAttack = 0;
+    d.menuCursor = 0;
+    game.keyCount[DIK_Z] = 1;
+    const int next = d.gameStates[STATE_SLOT_UNIT_MENU]->update();
+    game.keyCount[DIK_Z] = 0;
+    EXPECT_EQ(next, c.next) << c.name;
+    if (c.cursorAfter >= 0) {
+      EXPECT_EQ(d.menuCursor, c.cursorAfter) << c.name;
+    }
+    if (std::string(c.name) == "特技") {
+      EXPECT_EQ(d.skillAttack, 1);
+    }
+    if (std::string(c.name) == "クリスタル") {
+      EXPECT_EQ(d.map->targetCells[cellIndex(10, 9)], 1);
+      EXPECT_EQ(d.map->targetCells[cellIndex(10, 8)], -1);
+    }
+  }
+}
+
+TEST_F(BattleScene, ZOnAnEnemyShowsItsRangeAndOnNothingOpensTheSystemMenu) {
+  open();
+  throughStartScript();
+  SimSceneData& d = sim();
+  d.cursorX = 14;
+  d.cursorY = 10;
+  game.keyCount[DIK_Z] = 1;
+  EXPECT_EQ(d.gameStates[STATE_SLOT_NATURAL]->update(), NATURAL);
+  EXPECT_GT(d.map->moveRange[cellIndex(14, 12)], 0);
+  d.cursorX = 30;
+  EXPECT_EQ(d.gameStates[STATE_SLOT_NATURAL]->update(), SIM_MENU);
+  game.keyCount[DIK_Z] = 0;
+  game.keyCount[DIK_X] = 1;
+  d.gameStates[STATE_SLOT_NATURAL]->update();  // X on no unit hides the range
+  game.keyCount[DIK_X] = 0;
+  EXPECT_EQ(d.map->moveRange[cellIndex(14, 12)], 0);
+}
+
+TEST_F(BattleScene, GuideBookHasFourOrNinePages) {
+  const std::vector<StageRecord> before = systemData.stageRecords;
+  systemData.stageRecords.clear();
+  for (int i = 0; i < 36; ++i) systemData.stageRecords.emplace_back("STAGE");
+  for (int i = 0; i < 12; ++i) systemData.stageRecords[i].unlocked = 1;
+  open();
+  EXPECT_EQ(sim().guidePages.size(), 4u);
+  systemData.stageRecords[13].unlocked = 1;
+  systemData.stageRecords[26].unlocked = 1;
+  systemData.stageRecords[33].unlocked = 1;
+  dir.write("Resource/画像/立ち絵/ミリア特技解説.png", kTinyPng);
+  open();
+  while (dxGetAsyncLoadCount() != 0) dxWaitMilliseconds(1);
+  ASSERT_EQ(sim().guidePages.size(), 9u);
+  EXPECT_EQ(dxtest::handlePath(sim().guidePages[8]), "Resource/画像/立ち絵/ミリア特技解説.png");
+  systemData.stageRecords = before;
+}
+
+TEST_F(BattleScene, NightmareRecordNameAndUnlocked) {
+  difficulty = 2;
+  StageFile stage;
+  std::vector<unsigned char> bytes;
+  std::string fault;
+  ASSERT_TRUE(encodeStageFile(stage, bytes, fault));
+  dir.write("Resource/マップデータ/STAGE1_NIGHTMARE.bin", bytes);
+  open();
+  EXPECT_EQ(sim().stageRecord->name, "STAGE1_NIGHTMARE");
+  EXPECT_EQ(sim().stageRecord->unlocked, 1);
+  EXPECT_TRUE(sim().map->fileLoaded);
+  difficulty = 0;
+}
+
+}  // namespace
+
+namespace {
+
+class BattleDraw : public BattleScene {
+ protected:
+  void SetUp() override {
+    BattleScene::SetUp();
+    open();
+    throughStartScript();
+    dxSetAsyncLoad(0);
+    SimSceneData& d = sim();
+    d.overheadCursorImage = picture();
+    d.gridLineImage = picture();
+    for (int& f : d.crystalFrames) f = picture();
+    for (Unit* u : d.units) {
+      for (int& f : u->idleFrontFrames) f = picture();
+      for (int& f : u->idleBackFrames) f = picture();
+    }
+    d.map->objectTable[0]->image = picture();
+    dxtest::enableTrace(true);
+  }
+
+  int picture() {
+    static int n = 0;
+    const std::string path = "tiny" + std::to_string(n++) + ".png";
+    dir.write(path, kTinyPng);
+    return dxLoadImage(path.c_str(), 0);
+  }
+
+  std::vector<dxtest::DrawCall> drawFrame(int state, uint32_t frame) {
+    activeFrameCount = frame;
+    dxtest::clearTrace();
+    battle->draw->draw(state);
+    return dxtest::drawTrace();
+  }
+
+  static const dxtest::DrawCall* find(const std::vector<dxtest::DrawCall>& calls, int handle) {
+    for (const auto& c : calls)
+      if (c.handle == handle) return &c;
+    return nullptr;
+  }
+};
+
+TEST_F(BattleDraw, OverheadCursorBobsAndHidesWhileWalking) {
+  SimSceneData& d = sim();
+  const int px = 48 * (d.cursorX - d.cursorY) + static_cast<int>(d.scrollX);
+  const int py = 29 * (d.cursorX + d.cursorY) + static_cast<int>(d.scrollY);
+  const std::pair<uint32_t, int> bobs[] = {{0, 0}, {10, 1}, {49, 4}, {50, 0}, {123, 2}};
+  for (auto [frame, k] : bobs) {
+    const auto calls = drawFrame(NATURAL, frame);
+    const auto* c = find(calls, d.overheadCursorImage);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->x[0], px + 3);
+    EXPECT_EQ(c->y[0], py - 65 + k) << frame;
+    ASSERT_NE(find(calls, d.gridLineImage), nullptr);
+  }
+  const auto walking = drawFrame(MOVEING, 0);
+  EXPECT_EQ(find(walking, d.overheadCursorImage), nullptr);
+  EXPECT_EQ(find(walking, d.gridLineImage), nullptr);
+}
+
+TEST_F(BattleDraw, WornCrystalsDarkenAndFinishedUnitsDim) {
+  SimSceneData& d = sim();
+  d.map->crystals.push_back(new Crystal(d.cursorX + 1, d.cursorY, 1));
+  d.map->crystalIndex[cellIndex(d.cursorX + 1, d.cursorY)] = 0;
+  d.rebuildOccupancy();
+  const auto calls = drawFrame(NATURAL, 0);
+  bool crystalSeen = false;
+  for (const auto& c : calls) {
+    if (c.handle != d.crystalFrames[0] || c.blendParam == 128) continue;
+    crystalSeen = true;
+    EXPECT_EQ(c.r, 85);  // durability 1 of 3
+  }
+  EXPECT_TRUE(crystalSeen);
+
+  d.map->brightness = 200;
+  d.units[0]->finished = 1;
+  const auto dimmed = drawFrame(NATURAL, 0);
+  const auto* finished = find(dimmed, d.units[0]->idleFrontFrames[0]);
+  const auto* ready = find(dimmed, d.units[1]->idleFrontFrames[0]);
+  ASSERT_NE(finished, nullptr);
+  ASSERT_NE(ready, nullptr);
+  EXPECT_EQ(finished->r, 128);
+  EXPECT_EQ(ready->r, 255);
+}
+
+TEST_F(BattleDraw, TreeTurnsSeeThroughOverTheCursor) {
+  SimSceneData& d = sim();
+  d.map->object[cellIndex(5, 5)] = 0;
+  d.map->objectTable[0]->frameCount = 0;
+  const int tree = d.map->objectTable[0]->image;
+  struct Case {
+    int x, y;
+    bool seeThrough;
+  };
+  // Relative to the tree's anchor: one column left and up to two rows up,
+  // or one row up and up to two columns left.
+  for (const Case& c : {Case{-1, -2, true}, Case{-1, 0, true}, Case{-2, -1, true}, Case{0, -1, true},
+                        Case{-1, 1, false}, Case{1, -1, false}, Case{0, 0, false}}) {
+    d.cursorX = 5 + c.x;
+    d.cursorY = 5 + c.y;
+    const auto calls = drawFrame(NATURAL, 0);
+    const auto* t = find(calls, tree);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->blendMode == BLEND_ALPHA && t->blendParam == 60, c.seeThrough) << c.x << "," << c.y;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleScene, AttackChoiceTakesOnlyItsTargets) {
+  open();
+  throughStartScript();
+  SimSceneData& d = sim();
+  struct Case {
+    const char* actor;
+    unsigned char skill;
+    const char* onCursor;  // unit placed on the cursor cell, or null
+    int side;
+    int next;
+  };
+  const Case cases[] = {
+      {"ペムリン", 0, "骨兎クラブ", SIDE_ENEMY, ATTACK},
+      {"ペムリン", 0, "ジャック", SIDE_ALLY, ATTACK_CHOICE},  // no ally is a target
+      {"ペムリン", 0, nullptr, 0, ATTACK_CHOICE},
+      {"ファイアーゴーレム", 1, "骨兎クラブ", SIDE_ENEMY, ATTACK_CHOICE},
+      {"ファイアーゴーレム", 1, "ボンバーゴーレム", SIDE_ALLY, ATTACK},
+      {"ファイアーゴーレム", 0, "骨兎クラブ", SIDE_ENEMY, ATTACK},
+      {"ミリア", 1, nullptr, 0, ATTACK},                      // empty cell with terrain
+      {"ジャック", 1, nullptr, 0, ATTACK_CHOICE},             // no enemy next to the cell
+  };
+  for (const Case& c : cases) {
+    for (Unit* u : d.units) delete u;
+    d.units.clear();
+    Unit* actor = new Unit(c.actor);
+    actor->cellX = actor->cellY = 10;
+    actor->side = SIDE_ALLY;
+    d.units.push_back(actor);
+    if (c.onCursor) {
+      Unit* other = new Unit(c.onCursor);
+      other->side = c.side;
+      other->cellX = 11;
+      other->cellY = 10;
+      d.units.push_back(other);
+    }
+    d.rebuildOccupancy();
+    std::fill(d.map->attackRange, d.map->attackRange + MAP_CELLS, 0);
+    fillAttackRange(*d.map, 10, 10, 3);
+    d.selectedUnit = 0;
+    d.skillAttack = c.skill;
+    d.enemyTurn = 0;
+    d.cursorX = 11;
+    d.cursorY = 10;
+    game.keyCount[DIK_Z] = 1;
+    EXPECT_EQ(d.gameStates[STATE_SLOT_ATTACK_CHOICE]->update(), c.next) << c.actor << " " << int(c.skill);
+    game.keyCount[DIK_Z] = 0;
+    if (c.next == ATTACK) {
+      EXPECT_EQ(d.cursorX, 10);  // the cursor goes back to the actor
+    }
+  }
+}
+
+TEST_F(BattleScene, EnemyStrikesOnTheTwentiethFrameOfItsChoice) {
+  open();
+  throughStartScript();
+  SimSceneData& d = sim();
+  d.enemyTurn = 1;
+  d.selectedUnit = 2;  // the enemy at (14, 10)
+  fillAttackRange(*d.map, 14, 10, 3);
+  d.units[0]->cellX = 13;  // an ally in reach, marked by the AI
+  d.units[0]->cellY = 10;
+  d.units[0]->targeted = 1;
+  aiChoiceDelay = 0;
+  for (int frame = 1; frame < 20; ++frame) EXPECT_EQ(d.gameStates[STATE_SLOT_ATTACK_CHOICE]->update(), ATTACK_CHOICE);
+  EXPECT_EQ(d.gameStates[STATE_SLOT_ATTACK_CHOICE]->update(), ATTACK);
+  EXPECT_EQ(aiChoiceDelay, 0);
+  d.enemyTurn = 0;
+}
+
+TEST_F(BattleScene, ConfirmAndGuideBookKeys) {
+  open();
+  throughStartScript();
+  SimSceneData& d = sim();
+  battle->mode = CONFIRM;
+  for (int start : {0, 1, 3}) {
+    d.menuCursor = start;
+    game.keyCount[DIK_UP] = game.keyCount[DIK_DOWN] = 1;
+    battle->handleStateInput();
+    EXPECT_EQ(d.menuCursor, 0) << start;  // both in one frame: "はい"
+  }
+  game.keyCount[DIK_UP] = game.keyCount[DIK_DOWN] = 0;
+  battle->returnState = MENU;
+  game.keyCount[DIK_X] = 1;
+  battle->handleStateInput();
+  game.keyCount[DIK_X] = 0;
+  EXPECT_EQ(battle->mode, MENU);
+
+  battle->mode = GUIDE_BOOK;
+  const int pages = static_cast<int>(d.guidePages.size());
+  ASSERT_GE(pages, 4);
+  d.guidePage = 0;
+  for (int i = 0; i < pages + 2; ++i) {
+    game.keyCount[DIK_RIGHT] = 1;
+    battle->handleStateInput();
+  }
+  game.keyCount[DIK_RIGHT] = 0;
+  EXPECT_EQ(d.guidePage, pages - 1);
+  game.keyCount[DIK_LEFT] = 1;
+  battle->handleStateInput();
+  game.keyCount[DIK_LEFT] = 0;
+  EXPECT_EQ(d.guidePage, pages - 2);
+  game.keyCount[DIK_Z] = 1;
+  battle->handleStateInput();
+  game.keyCount[DIK_Z] = 0;
+  EXPECT_EQ(battle->mode, NATURAL);
+}
+
+TEST_F(BattleScene, PinsPreviewAndDebugKeys) {
+  open();
+  throughStartScript();
+  SimSceneData& d = sim();
+  GameState& natural = *d.gameStates[STATE_SLOT_NATURAL];
+  auto tap = [&](int key) {
+    game.keyCount[key] = 1;
+    natural.update();
+    game.keyCount[key] = 0;
+  };
+  d.cursorX = 30;
+  d.cursorY = 30;
+  tap(DIK_B);
+  ASSERT_EQ(d.map->pinnedCells.x.size(), 1u);
+  tap(DIK_B);
+  EXPECT_TRUE(d.map->pinnedCells.x.empty());
+  tap(DIK_V);
+  EXPECT_EQ(d.crystalPreview, 1);
+  tap(DIK_V);
+  EXPECT_EQ(d.crystalPreview, 0);
+
+  const size_t units = d.units.size();
+  tap(DIK_2);  // debug keys do nothing outside debug mode
+  EXPECT_EQ(d.units.size(), units);
+  debugMode = true;
+  tap(DIK_2);
+  ASSERT_EQ(d.units.size(), units + 1);
+  EXPECT_EQ(d.units.back()->name, "ペムリン");
+  EXPECT_EQ(d.map->occupancy[cellIndex(30, 30)], d.units.back()->side);
+  tap(DIK_2);
+  EXPECT_EQ(d.units.size(), units);
+  tap(DIK_K);
+  EXPECT_TRUE(d.units.empty());
+  EXPECT_EQ(d.selectedUnit, -1);
+  debugMode = false;
+}
+
+}  // namespace
+
+namespace {
+
+class BattleEnd : public BattleScene {
+ protected:
+  void SetUp() override {
+    BattleScene::SetUp();
+    before = systemData.stageRecords;
+    systemData.stageRecords.clear();
+    for (int c = 1; c <= 12; ++c) {
+      for (const char* suffix : {"", "_HARD", "_NIGHTMARE"}) {
+        systemData.stageRecords.emplace_back("STAGE" + std::to_string(c) + suffix);
+        systemData.stageRecords.back().difficulty = static_cast<int>(systemData.stageRecords.size() - 1) % 3;
+      }
+    }
+    systemData.stageRecords[0].unlocked = 1;
+    open();
+    throughStartScript();
+  }
+  void TearDown() override {
+    systemData.stageRecords = before;
+    BattleScene::TearDown();
+  }
+  bool saved(const char* name) const { return testsupport::fileExists(dir.path() + "/" + name); }
+
+  std::vector<StageRecord> before;
+};
+
+TEST_F(BattleEnd, VictoryRecordsSavesAndHandsOverAfterTheClearScript) {
+  battle->mode = VICTORY;
+  ASSERT_TRUE(game.iterate());
+  ASSERT_EQ(opened.stories.size(), 2u);
+  EXPECT_EQ(opened.stories[1], "第1章クリア.txt");
+  EXPECT_EQ(battle->battleOver, 1);
+  const auto& list = systemData.stageRecords;
+  EXPECT_EQ(list[0].cleared, 1);
+  EXPECT_EQ(list[0].clears, 1);
+  for (int i : {3, 4, 5}) EXPECT_EQ(list[i].unlocked, 1) << i;
+  EXPECT_EQ(list[6].unlocked, 0);
+  EXPECT_TRUE(saved("SYSTEM_DATA.bin"));
+  EXPECT_TRUE(saved("SYSTEM_DATA_bk.bin"));
+  EXPECT_EQ(opened.stageSelects, 0);
+  opened.closeStory = true;
+  ASSERT_TRUE(game.iterate());  // the clear script ends
+  opened.closeStory = false;
+  ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(opened.stageSelects, 1);
+  EXPECT_EQ(list[0].clears, 1);  // once only
+}
+
+TEST_F(BattleEnd, DefeatCountsTheGameOverAndSavesOnce) {
+  battle->mode = DEFEAT;
+  ASSERT_TRUE(game.iterate());
+  ASSERT_EQ(opened.stories.size(), 2u);
+  EXPECT_EQ(opened.stories[1], "第1章ゲームオーバー.txt");
+  EXPECT_EQ(systemData.stageRecords[0].gameOvers, 1);
+  EXPECT_TRUE(saved("SYSTEM_DATA.bin"));
+  EXPECT_FALSE(saved("SYSTEM_DATA_bk.bin"));
+  EXPECT_EQ(dynamic_cast<SimSceneController*>(game.sceneStack->slots[0]), nullptr);
+}
+
+TEST_F(BattleEnd, RestartBuildsTheSameStageAgain) {
+  battle->mode = RESTART_STAGE;
+  ASSERT_TRUE(game.iterate());
+  auto* again = dynamic_cast<SimSceneController*>(game.sceneStack->slots[0]);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->stageName, "STAGE1");
+  EXPECT_EQ(again->started, 0);
+  battle = again;
+  opened.stories.clear();
+  for (int i = 0; i < 200 && opened.stories.empty(); ++i) ASSERT_TRUE(game.iterate());
+  ASSERT_EQ(opened.stories.size(), 1u);
+  EXPECT_EQ(opened.stories[0], "第1章スタート.txt");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleScene, PreviewKnowsWhenTheCursorStandsOnACrystal) {
+  open();
+  throughStartScript();
+  SimSceneData& d = sim();
+  d.map->crystals.push_back(new Crystal(12, 10, 3));
+  d.map->crystalIndex[cellIndex(12, 10)] = 0;
+  d.map->rebuildBarriers();
+  d.crystalPreview = 1;
+  d.cursorX = 12;
+  d.cursorY = 10;
+  ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(d.map->cursorOnCrystal, 1);
+  d.cursorX = 13;
+  ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(d.map->cursorOnCrystal, 0);
+}
+
+}  // namespace
