@@ -1,0 +1,88 @@
+// From the title into chapter 1's battle, where the player moves the heroine.
+#include "battle/scene/battle_state.h"
+#include "battle/scene/sim_scene_controller.h"
+#include "battle/sim_scene_data.h"
+#include "e2e/e2e.h"
+#include "menus/stage_select/stage_select.h"
+#include "platform/dx.h"
+#include "platform/testing.h"
+#include "shell/title_scene.h"
+#include "story/novel_scene.h"
+
+namespace {
+
+class BattleRoad : public e2e::WholeGameTest {
+ protected:
+  SimSceneController* battle() { return scene<SimSceneController>(); }
+  SimSceneData& sim() { return *static_cast<SimSceneData*>(battle()->data); }
+  // Taps Space until pred holds (stories advance on presses).
+  template <class Pred>
+  bool spaceUntil(Pred pred, int limit) {
+    for (int n = 0; n < limit; ++n) {
+      if (pred()) return true;
+      dxtest::setKey(DIK_SPACE, n % 2 == 0);
+      if (!step()) return false;
+    }
+    dxtest::setKey(DIK_SPACE, false);
+    return pred();
+  }
+};
+
+TEST_F(BattleRoad, TitleToChapterOneBattleAndMoveTheHeroine) {
+  auto* title = scene<TitleSceneController>();
+  ASSERT_NE(title, nullptr);
+  ASSERT_TRUE(tap(DIK_SPACE));
+  ASSERT_TRUE(stepUntil([&] { return title->mode == TITLE_MENU; }, 600));
+  ASSERT_TRUE(hold(DIK_Z, 3));  // start
+  ASSERT_TRUE(stepUntil([&] { return scene<Flip3DSceneController>() != nullptr; }, 600));
+  ASSERT_TRUE(step(150));
+  ASSERT_TRUE(tap(DIK_Z));  // chapter 1
+  ASSERT_TRUE(stepUntil([&] { return scene<NovelSceneController>() != nullptr; }, 300));
+
+  // The chapter's story ends by starting its battle.
+  ASSERT_TRUE(spaceUntil([&] { return battle() != nullptr; }, 3000));
+  // The battle loads, then plays its start script over itself.
+  ASSERT_TRUE(stepUntil([&] { return scene<NovelSceneController>(1) != nullptr; }, 600));
+  ASSERT_TRUE(spaceUntil([&] { return game->sceneStack->slots[1] == nullptr; }, 3000));
+  dxtest::setKey(DIK_SPACE, false);
+  ASSERT_TRUE(step(2));
+  ASSERT_EQ(battle()->mode, NATURAL);
+
+  SimSceneData& d = sim();
+  ASSERT_FALSE(d.units.empty());
+  Unit* heroine = d.units[0];
+  EXPECT_EQ(heroine->name, "ペムリン");
+  ASSERT_EQ(d.cursorX, heroine->cellX);
+  ASSERT_EQ(d.cursorY, heroine->cellY);
+  const int startX = heroine->cellX;
+  const int startY = heroine->cellY;
+
+  // The free cursor carries the scroll with it.
+  double scrollX = d.scrollX, scrollY = d.scrollY;
+  ASSERT_TRUE(tap(DIK_RIGHT));
+  EXPECT_EQ(d.cursorX, startX + 1);
+  EXPECT_EQ(d.scrollX, scrollX - 48);
+  EXPECT_EQ(d.scrollY, scrollY - 29);
+  ASSERT_TRUE(tap(DIK_LEFT));
+  EXPECT_EQ(d.cursorX, startX);
+  EXPECT_EQ(d.scrollX, scrollX);
+  EXPECT_EQ(d.scrollY, scrollY);
+
+  // Z on the heroine opens her menu; its first command moves her.
+  ASSERT_TRUE(tap(DIK_Z));
+  ASSERT_EQ(battle()->mode, MENU);
+  ASSERT_TRUE(tap(DIK_Z));
+  ASSERT_EQ(battle()->mode, MOVE_CHOICE);
+  ASSERT_TRUE(tap(DIK_DOWN));
+  ASSERT_TRUE(tap(DIK_DOWN));
+  EXPECT_EQ(d.cursorY, startY + 2);
+  EXPECT_EQ(d.scrollX, scrollX);  // the limited cursor leaves the scroll alone
+  ASSERT_TRUE(tap(DIK_Z));
+  ASSERT_TRUE(stepUntil([&] { return battle()->mode != MOVEING && !heroine->walking; }, 120));
+  EXPECT_EQ(battle()->mode, NATURAL);
+  EXPECT_EQ(heroine->cellX, startX);
+  EXPECT_EQ(heroine->cellY, startY + 2);
+  EXPECT_EQ(heroine->hasMoved, 1);
+}
+
+}  // namespace
