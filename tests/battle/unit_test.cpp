@@ -92,6 +92,34 @@ TEST(UnitTable, EveryRow) {
 }
 
 TEST(UnitTable, PaletteNamesAreAllInTheTable) {
+  const std::vector<std::string> order = {"ペムリン",
+                                          "キノゴーレム",
+                                          "フラワーゴーレム",
+                                          "シルクゴーレム",
+                                          "フェザーゴーレム",
+                                          "ロックゴーレム",
+                                          "ファイアーゴーレム",
+                                          "ボンバーゴーレム",
+                                          "ジャック",
+                                          "ミリア",
+                                          "骨兎クラブ",
+                                          "骨兎スペード",
+                                          "蜂",
+                                          "ハリネズミ",
+                                          "マッドハッター",
+                                          "骨兎ハート",
+                                          "骨兎ダイヤ",
+                                          "ハートの女王",
+                                          "ハートの精兵",
+                                          "黒のポーン",
+                                          "黒のキング",
+                                          "骨兎ジョーカー",
+                                          "黒のナイト",
+                                          "シャドウ",
+                                          "キラービー",
+                                          "デッドビー",
+                                          "テトラ"};
+  EXPECT_EQ(std::vector<std::string>(std::begin(UNIT_PALETTE_NAMES), std::end(UNIT_PALETTE_NAMES)), order);
   for (const char* name : UNIT_PALETTE_NAMES) {
     bool found = false;
     for (const Row& r : table()) found = found || std::string(r.name) == name;

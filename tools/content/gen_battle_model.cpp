@@ -52,15 +52,23 @@ Canvas tile(uint32_t colour, const std::string& label) {
   return c;
 }
 
+// "G" + 7 -> "G7". Built by appending: GCC 12 at -O3 reports a false
+// -Wrestrict overlap for a literal + std::to_string temporary.
+std::string numbered(const char* prefix, int n) {
+  std::string out(prefix);
+  out += std::to_string(n);
+  return out;
+}
+
 // ASCII label of a chip file ("Grass(7).png" -> "G7").
 std::string chipLabel(int index, const std::string& file) {
-  if (index >= 1 && index <= 29) return "G" + std::to_string(index);
+  if (index >= 1 && index <= 29) return numbered("G", index);
   std::string out;
   for (char ch : file) {
     if (ch == '.') break;
     if (static_cast<unsigned char>(ch) < 128) out += ch;
   }
-  return out.empty() ? "C" + std::to_string(index) : out.substr(0, 14);
+  return out.empty() ? numbered("C", index) : out.substr(0, 14);
 }
 
 void chips(ContentWriter& out) {
@@ -118,7 +126,7 @@ void objects(ContentWriter& out) {
   // Sizes chosen so the offsets of the object table put each on its tile.
   for (int i = 0; i < OBJECT_COUNT; ++i) {
     const std::string path = objectPicturePath(i);
-    const std::string tag = "O" + std::to_string(i);
+    const std::string tag = numbered("O", i);
     if (i == 40) {  // lantern: 4 pieces of 96 x 160
       out.sheet(path.c_str(), 4, 4, 96, 160, 0xFFC0A040, "LAMP");
       continue;
@@ -157,7 +165,7 @@ void objects(ContentWriter& out) {
   for (int n = 1; n <= 3; ++n) {
     const std::string path = kObjects + "爆弾" + std::to_string(n) + ".png";
     out.picture(path.c_str(), content::placeholder(48, 48, 0xFF404040 + 0x303030u * static_cast<uint32_t>(n),
-                                                   "B" + std::to_string(n)));
+                                                   numbered("B", n)));
   }
   out.sheet((kObjects + "crystal.png").c_str(), 4, 4, 64, 80, 0xFF80E0FF, "CRY");
 }

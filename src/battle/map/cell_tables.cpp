@@ -256,15 +256,17 @@ void Map::loadCellTables() {
     if (entry.adjY == Adjust::Set) obj->offsetY = entry.y;
     if (entry.adjY == Adjust::Add) obj->offsetY += entry.y;
     if (entry.material) obj->isMaterial = 1;
+    if (entry.kind == Kind::Bomb) {
+      // The bomb keeps its still picture and cycles three more on the map;
+      // they load with it, before the next object.
+      obj->frames = {dxLoadImage((kObjectFolder + "爆弾1.png").c_str(), 0),
+                     dxLoadImage((kObjectFolder + "爆弾2.png").c_str(), 0),
+                     dxLoadImage((kObjectFolder + "爆弾3.png").c_str(), 0)};
+      obj->frameCount = 3;
+      obj->animSpeed = 20;
+      obj->isMaterial = 1;
+    }
   }
-  // The bomb keeps its still picture and cycles three more on the map.
-  MapObject* bomb = objectTable[43];
-  bomb->frames = {dxLoadImage((kObjectFolder + "爆弾1.png").c_str(), 0),
-                  dxLoadImage((kObjectFolder + "爆弾2.png").c_str(), 0),
-                  dxLoadImage((kObjectFolder + "爆弾3.png").c_str(), 0)};
-  bomb->frameCount = 3;
-  bomb->animSpeed = 20;
-  bomb->isMaterial = 1;
   footstepSound = dxLoadSound("Resource/音響/SE/pi52.wav", 3, -1);
   dxSetSoundVolume(static_cast<int>(seVolume * 2.55), footstepSound);
 }
