@@ -137,19 +137,22 @@ void BaseLayer::stepTween(int p) {
   float d = static_cast<float>(t.durationMs[p]);
   double s = t.startValue[p];
   double delta = t.delta[p];
+  // Only tf, d and the values stored as float below (the angle, its sine,
+  // the exponent and the power) are rounded to float; the rest is double.
   switch (easingMode) {
     case EASE_LINEAR:
-      *v = s + delta * (tf / d);
+      *v = s + delta * (static_cast<double>(tf) / d);
       break;
     case EASE_SINE: {
-      float a = static_cast<float>(tf / d * 1.5707963705062866);
-      *v = s + delta * static_cast<float>(std::sin(a));
+      const float a = static_cast<float>(static_cast<double>(tf) / d * 1.5707963705062866);
+      // sinf can be an ulp away from the sine rounded to float.
+      *v = s + delta * static_cast<float>(std::sin(static_cast<double>(a)));
       break;
     }
     case EASE_EXPO: {
-      float e = tf * -10 / d;
-      float q = static_cast<float>(std::pow(2.0, static_cast<double>(e)));
-      *v = s + delta * (1 - q);
+      const float e = static_cast<float>(static_cast<double>(tf) * -10 / d);
+      const float q = static_cast<float>(std::pow(2.0, static_cast<double>(e)));
+      *v = s + delta * (1.0 - q);
       break;
     }
     default:

@@ -210,6 +210,8 @@ void TitleSceneController::update() {
         if (screens.option) {
           overlayActive = true;
           game->pushOverlay(screens.option(game, 0), 0);
+          // The cursor is still on option: a debug jump now would replace
+          // the overlay just opened rather than the title.
           return;
         }
         break;

@@ -22,7 +22,7 @@ void WindowLayer::draw() {
   dxDrawText((800 - w) / 2, static_cast<int>(y - 50), title.c_str(), textColour, 0);
   dxSetDefaultFontSize(lineSize != 0 ? lineSize : 24);
   for (size_t i = 0; i < lines.size(); ++i) {
-    dxDrawText(lineX + static_cast<int>(x), static_cast<int>(static_cast<int>(i) * lineSpacing + lineTop + y),
+    dxDrawText(static_cast<int>(lineX + x), static_cast<int>(static_cast<int>(i) * lineSpacing + lineTop + y),
                lines[i].c_str(), textColour, 0);
   }
   dxSetBlendMode(BLEND_ALPHA, 255);

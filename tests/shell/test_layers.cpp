@@ -69,14 +69,69 @@ TEST_F(TweenTest, ExpoEndsByTimeNotByTolerance) {
   EXPECT_TRUE(layer.tracks.empty());
 }
 
+TEST_F(TweenTest, LinearStepsToTheBit) {
+  // t and d are floats, their quotient is double (a 20 ms or 21 ms tween's
+  // first step is one where a float quotient would differ).
+  for (int ms : {20, 21, 200, 1000}) {
+    SCOPED_TRACE(ms);
+    BaseLayer layer;
+    layer.fadeIn(ms);
+    stepFrame(layer);
+    EXPECT_EQ(layer.alpha, 0);
+    for (int k = 1; k * kFrameMs <= ms; ++k) {
+      stepFrame(layer);
+      const double expected =
+          255 * (static_cast<double>(static_cast<float>(k * kFrameMs)) / static_cast<float>(ms));
+      if (expected >= 254) break;  // within the tolerance: snapped to the target
+      EXPECT_EQ(layer.alpha, expected) << k;
+    }
+  }
+}
+
+TEST_F(TweenTest, ExpoStepsToTheBit) {
+  easingMode = EASE_EXPO;
+  // 0 -> 2000: the exponent tf * -10 / d and the power of two are each
+  // rounded to float once; 1 - q and the rest are double. A 21 ms tween's
+  // first step is one where float arithmetic would differ in both.
+  for (int ms : {21, 25, 100, 300}) {
+    SCOPED_TRACE(ms);
+    BaseLayer layer;
+    layer.addTween(2000, ms, TWEEN_X);
+    stepFrame(layer);
+    EXPECT_EQ(layer.x, 0);
+    for (int k = 1; k * kFrameMs <= ms; ++k) {
+      stepFrame(layer);
+      const float tf = static_cast<float>(k * kFrameMs);
+      const float e = static_cast<float>(static_cast<double>(tf) * -10 / static_cast<float>(ms));
+      const float q = static_cast<float>(std::pow(2.0, static_cast<double>(e)));
+      const double expected = 2000 * (1.0 - q);
+      if (expected >= 1999) break;  // within the tolerance: snapped to the target
+      EXPECT_EQ(layer.x, expected) << k;
+    }
+  }
+}
+
 TEST_F(TweenTest, SineFollowsTheQuarterWave) {
   easingMode = EASE_SINE;
-  BaseLayer layer;
-  layer.addTween(100, 100, TWEEN_Y);
-  stepFrame(layer);
-  stepFrame(layer);
-  double a = static_cast<float>(static_cast<float>(16.666666666) / 100.0f * 1.5707963705062866);
-  EXPECT_NEAR(layer.y, 100 * std::sin(a), 1e-4);
+  // Every step of a 0 -> 100 tween to the bit: tf / d is double, the angle
+  // and its sine are each rounded to float once (a 25 ms tween's first step
+  // is one where a float quotient would differ, an 80 ms one's where sinf
+  // would).
+  for (int ms : {25, 80, 100, 185}) {
+    SCOPED_TRACE(ms);
+    BaseLayer layer;
+    layer.addTween(100, ms, TWEEN_Y);
+    stepFrame(layer);
+    EXPECT_EQ(layer.y, 0);
+    for (int k = 1; k * kFrameMs <= ms; ++k) {
+      stepFrame(layer);
+      const float a = static_cast<float>(static_cast<double>(static_cast<float>(k * kFrameMs)) /
+                                         static_cast<float>(ms) * 1.5707963705062866);
+      const double expected = 100 * static_cast<double>(static_cast<float>(std::sin(static_cast<double>(a))));
+      if (expected >= 99) break;  // within the tolerance: snapped to the target
+      EXPECT_EQ(layer.y, expected) << k;
+    }
+  }
 }
 
 TEST_F(TweenTest, ScaleHasNoTolerance) {
@@ -215,6 +270,35 @@ TEST_F(LayerDrawTest, WindowDrawsAtItsAlphaAndRestoresState) {
   EXPECT_EQ(trace[3].blendParam, 128);
   EXPECT_EQ(trace[4].blendParam, 255);
   EXPECT_EQ(trace[4].fontSize, 16);
+}
+
+TEST_F(LayerDrawTest, WindowTruncatesEachCoordinateAsAWhole) {
+  // (window x, y) -> frame x, title y, first line x and y: lineX + x and
+  // lineTop + y are truncated after the sum, as the title's y - 50 is.
+  struct Case {
+    double x, y;
+    int frameX, titleY, lineX, lineY;
+  };
+  const Case cases[] = {
+      {100.75, 200.5, 100, 150, 150, 230},
+      {-10.5, -20.5, -10, -70, 39, 9},
+      {-0.25, 0.75, 0, -49, 49, 30},
+  };
+  dxtest::enableTrace(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    WindowLayer window("pic.png", c.x, c.y, 300, 100);
+    window.title = "T";
+    window.lines = {"one"};
+    dxtest::clearTrace();
+    window.draw();
+    const auto& trace = dxtest::drawTrace();
+    ASSERT_EQ(trace.size(), 3u);
+    EXPECT_EQ(trace[0].x[0], c.frameX);
+    EXPECT_EQ(trace[1].y[0], c.titleY);
+    EXPECT_EQ(trace[2].x[0], c.lineX);
+    EXPECT_EQ(trace[2].y[0], c.lineY);
+  }
 }
 
 class ConfirmTest : public testsupport::PlatformTest {

@@ -2,10 +2,12 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/core.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
 #include "shell/globals.h"
+#include "shell/layer.h"
 #include "shell/scene_factory.h"
 #include "support/headless.h"
 
@@ -92,19 +94,54 @@ TEST_F(LoopTest, FastFrameInBetweenDoesNotRestartTheCount) {
 }
 
 TEST_F(LoopTest, InactiveWindowDrawsButDoesNotUpdate) {
+  BaseLayer layer;
+  scene->data->layers.push_back(&layer);
+  easingMode = EASE_LINEAR;
+  layer.addTween(1000, 10000, TWEEN_X);
   ASSERT_TRUE(game.iterate());
+  ASSERT_TRUE(game.iterate());
+  const double x = layer.x;
+  EXPECT_GT(x, 0);
   uint32_t frames = activeFrameCount;
   int updates = scene->updates;
+  int draws = scene->counting->draws;
   unsigned drawn = game.drawnFrames;
   dxtest::setWindowActive(false);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(game.iterate());
   EXPECT_EQ(scene->updates, updates);
+  EXPECT_EQ(layer.x, x) << "tweens stand still";
   EXPECT_EQ(activeFrameCount, frames);
   EXPECT_EQ(game.drawnFrames, drawn + 3);
+  EXPECT_EQ(scene->counting->draws, draws + 3);
   dxtest::setWindowActive(true);
   ASSERT_TRUE(game.iterate());
   EXPECT_EQ(scene->updates, updates + 1);
+  EXPECT_GT(layer.x, x);
   EXPECT_EQ(activeFrameCount, frames + 1);
+  scene->data->layers.clear();
+}
+
+// Pushes one overlay from its first update.
+struct PushingScene : TimedScene {
+  using TimedScene::TimedScene;
+  void update() override {
+    TimedScene::update();
+    if (!pushed) pushed = new TimedScene(game);
+    if (updates == 1) game->pushOverlay(pushed, 1);
+  }
+  TimedScene* pushed = nullptr;
+};
+
+TEST_F(LoopTest, SceneGetsItsFirstUpdateOnTheFrameOfItsPush) {
+  auto* bottom = new PushingScene(&game);
+  game.changeScene(bottom, 1, 0);
+  ASSERT_TRUE(game.iterate());
+  ASSERT_EQ(game.sceneStack->slots[1], bottom->pushed);
+  EXPECT_EQ(bottom->pushed->updates, 1);
+  EXPECT_EQ(bottom->pushed->counting->draws, 1);
+  ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(bottom->updates, 2) << "kept updating below (keep-below 1)";
+  EXPECT_EQ(bottom->pushed->updates, 2);
 }
 
 TEST_F(LoopTest, SkipDrawOnceSurvivesASkippedFrame) {
@@ -150,6 +187,38 @@ TEST_F(LoopTest, FpsTextOnlyInDebugMode) {
   EXPECT_TRUE(fpsShown);
   debugMode = false;
   dxtest::enableTrace(false);
+}
+
+TEST(GameShutDown, FailedFontRemovalStopsAndWarns) {
+  testsupport::useHeadlessDrivers();
+  dxtest::useVirtualClock(true);
+  const std::string system = platform::core::fontFileForFace("");
+  if (system.empty()) GTEST_SKIP() << "no font installed";
+  const std::vector<unsigned char> font = testsupport::readFile(system);
+  testsupport::TempDir dir;
+  testsupport::ChangeDir here(dir.path());
+  for (const char* path : kPrivateFonts) dir.write(path, font);
+
+  Game game;
+  game.startUp();
+  // The second font is already gone, so its removal fails.
+  ASSERT_EQ(dxRemoveFontFile(kPrivateFonts[1]), 1);
+  ::testing::internal::CaptureStderr();
+  game.shutDown();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("remove failure"), std::string::npos) << err;
+  EXPECT_EQ(dxRemoveFontFile(kPrivateFonts[0]), 0) << "removed before the failure";
+  for (int i = 2; i < 5; ++i) EXPECT_EQ(dxRemoveFontFile(kPrivateFonts[i]), 1) << "still registered: " << i;
+  game.clearScenes();
+
+  // All five removed: no warning.
+  Game again;
+  again.startUp();
+  ::testing::internal::CaptureStderr();
+  again.shutDown();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr().find("remove failure"), std::string::npos);
+  for (const char* path : kPrivateFonts) EXPECT_EQ(dxRemoveFontFile(path), 0);
+  again.clearScenes();
 }
 
 TEST(GameRun, EmptySceneRunsUntilTheWindowCloses) {

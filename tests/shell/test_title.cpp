@@ -404,6 +404,17 @@ TEST_F(TitleTest, OptionOpensOverTheTitleAndCollectionReplacesIt) {
   EXPECT_EQ(titleData().cursor, MENU_OPTION) << "the title stops updating below the overlay";
   EXPECT_EQ(blendOf(titleData().titleImage), 255) << "and is still drawn";
 
+  // The music plays on under the overlay and follows the volume at once.
+  EXPECT_EQ(soundOps("stop", titleData().bgm), 0);
+  bgmVolume = 40;
+  ASSERT_TRUE(frame());
+  std::vector<int> volumes;
+  for (const dxtest::SoundCall& c : dxtest::soundTrace()) {
+    if (c.op == "volume" && c.handle == titleData().bgm) volumes.push_back(c.arg);
+  }
+  EXPECT_EQ(volumes, std::vector<int>{102});
+  bgmVolume = 75;
+
   game.popOverlay();
   ASSERT_TRUE(frame());
   ASSERT_TRUE(frame({DIK_UP}));  // collection
@@ -436,6 +447,26 @@ TEST_F(TitleTest, DebugStageJumpsOnlyOnTheOptionEntry) {
   int stops = 0;
   for (const dxtest::SoundCall& c : dxtest::soundTrace()) stops += c.op == "stopmusic";
   EXPECT_EQ(stops, 1);
+}
+
+TEST_F(TitleTest, DebugJumpNeverReplacesTheOptionJustOpened) {
+  sceneFactory().battle = [](Game* g, const std::string& stage) -> SceneController* {
+    return new OtherScreen(g, "battle", stage);
+  };
+  sceneFactory().option = [](Game* g, int fromBattle) -> SceneController* {
+    return new OtherScreen(g, "option", std::to_string(fromBattle));
+  };
+  toMenu();
+  ASSERT_TRUE(frame({DIK_DOWN}));
+  ASSERT_TRUE(frame());
+  ASSERT_TRUE(frame({DIK_DOWN}));  // option
+  debugMode = true;
+  ASSERT_TRUE(frame({DIK_Z}));
+  ASSERT_TRUE(frame({DIK_Z, DIK_3}));  // Z confirms on its second frame, 3 is pressed
+  EXPECT_EQ(opened.screen, "option");
+  EXPECT_EQ(opened.count, 1);
+  EXPECT_NE(title(), nullptr);
+  EXPECT_NE(game.sceneStack->slots[1], nullptr);
 }
 
 }  // namespace
