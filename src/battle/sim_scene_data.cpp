@@ -2,12 +2,25 @@
 
 #include <algorithm>
 
+#include "battle/scene/unit_state.h"
+
 SimSceneData::~SimSceneData() {
-  for (Unit* u : units) delete u;
+  for (Unit* u : units) deleteUnit(u);
   units.clear();
+  areaStatuses.clear();
   delete stageData;
   delete map;
   delete stageRecord;
+}
+
+void SimSceneData::deleteUnit(Unit* unit) {
+  if (unit == nullptr) return;
+  for (UnitState* s : unit->statuses) {
+    areaStatuses.erase(std::remove(areaStatuses.begin(), areaStatuses.end(), s), areaStatuses.end());
+    delete s;
+  }
+  unit->statuses.clear();
+  delete unit;
 }
 
 void SimSceneData::rebuildOccupancy() {

@@ -77,6 +77,9 @@ struct SimSceneData : SceneData {
   int updateUnitMove();
   // Index of the first unit standing on the cell, -1 when none.
   int unitAt(int x, int y) const;
+  // Deletes a unit taken out of the list, with its statuses (also taken out
+  // of areaStatuses, which must never point at a freed status).
+  void deleteUnit(Unit* unit);
   // The guide-book pages the saved progress opens.
   void loadGuidePages();
   // The available commands of the unit menu; -1 when a kind is unknown.
@@ -93,6 +96,7 @@ struct SimSceneData : SceneData {
   void updateAttackAnimation();
   void castCrystalMagic();
   void buildConditionWindows();
+  void awardTitles();
   void buildConfirmDialog(int type);
   int updateEnemyTurn();
   int updateConfirmDialog(int type);

@@ -1,5 +1,8 @@
 // The battle scene: loading, the start script, music, the extra-stage
 // opening, the cursor, the player's states and the unit menu.
+#include <unistd.h>
+
+#include <cmath>
 #include <future>
 #include <memory>
 #include <string>
@@ -8,6 +11,8 @@
 #include "battle/map/ranges.h"
 #include "battle/scene/battle_state.h"
 #include "battle/scene/sim_scene_controller.h"
+#include "battle/scene/sim_scene_draw.h"
+#include "battle/scene/unit_state.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
 #include "gtest/gtest.h"
@@ -142,8 +147,15 @@ class BattleScene : public ::testing::Test {
     return battle;
   }
 
+  // The loading threads run on real time, whatever the test's clock says:
+  // frames alone may outrun them on a busy machine.
+  static void waitForLoads() {
+    for (int i = 0; i < 60000 && dxGetAsyncLoadCount() != 0; ++i) usleep(1000);
+  }
+
   // Runs frames until the start script has been pushed and has ended.
   void throughStartScript() {
+    waitForLoads();
     for (int i = 0; i < 200 && opened.stories.empty(); ++i) ASSERT_TRUE(game.iterate());
     ASSERT_EQ(opened.stories.size(), 1u);
     opened.closeStory = true;
@@ -186,7 +198,9 @@ TEST_F(BattleScene, PendingLoadsShowOnlyTheLoadingPicture) {
   EXPECT_TRUE(opened.stories.empty());
   EXPECT_EQ(battle->started, 0);
   release.set_value();
-  for (int i = 0; i < 200 && opened.stories.empty(); ++i) ASSERT_TRUE(game.iterate());
+  waitForLoads();
+  EXPECT_TRUE(opened.stories.empty());
+  ASSERT_TRUE(game.iterate());  // the first frame after the loads
   ASSERT_EQ(opened.stories.size(), 1u);
   EXPECT_EQ(opened.stories[0], "第1章スタート.txt");
   EXPECT_EQ(opened.loadsPendingAtStory, 0);
@@ -237,6 +251,30 @@ TEST_F(BattleScene, StoryModeShowsNoConditions) {
   ASSERT_TRUE(game.iterate());
   EXPECT_EQ(battle->mode, NATURAL);
   EXPECT_EQ(sim().conditionsShown, 1);
+}
+
+// Counts the frames that ask for the victory and defeat test.
+class CountingBattle : public SimSceneController {
+ public:
+  using SimSceneController::SimSceneController;
+  void checkVictoryDefeat() override { ++checks; }
+  int checks = 0;
+};
+
+TEST_F(BattleScene, DebugModeSkipsTheVictoryAndDefeatTest) {
+  auto* counting = new CountingBattle(&game, "STAGE1");
+  battle = counting;
+  game.changeScene(counting, 1, 0);
+  throughStartScript();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(game.iterate());
+  const int asked = counting->checks;
+  EXPECT_GE(asked, 3);
+  debugMode = true;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(counting->checks, asked);
+  debugMode = false;
+  ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(counting->checks, asked + 1);
 }
 
 TEST_F(BattleScene, RefusedStageReturnsToTheStageSelect) {
@@ -333,9 +371,14 @@ TEST_F(BattleScene, UndoPutsTheUnitBackUnlessBlockedOrUnrecorded) {
     d.rebuildOccupancy();
     if (c.blocked) d.map->occupancy[cellIndex(c.undoX, c.undoY)] = OCC_ENEMY;
     d.cursorX = d.cursorY = 12;
+    UnitState area;
+    area.applied = 1;
+    d.areaStatuses.push_back(&area);
     game.keyCount[DIK_X] = 1;
     EXPECT_EQ(d.gameStates[STATE_SLOT_NATURAL]->update(), NATURAL);
     game.keyCount[DIK_X] = 0;
+    d.areaStatuses.clear();
+    EXPECT_EQ(area.applied, c.back ? 0 : 1);  // areas follow the unit back
     EXPECT_EQ(u.cellX == c.undoX && u.cellY == c.undoY, c.back) << c.undoX << "," << c.undoY << " " << c.blocked;
     if (c.back) {
       EXPECT_EQ(u.facing, FACING_X_PLUS);
@@ -385,7 +428,12 @@ TEST_F(BattleScene, PlayerMovesAUnitThroughTheMenu) {
   EXPECT_EQ(d.cursorY, 12);
   press({DIK_Z});
   ASSERT_EQ(battle->mode, MOVEING);
+  UnitState area;
+  area.applied = 1;
+  d.areaStatuses.push_back(&area);
   for (int i = 0; i < 30 && battle->mode == MOVEING; ++i) ASSERT_TRUE(game.iterate());
+  d.areaStatuses.clear();
+  EXPECT_EQ(area.applied, 0);  // recomputed around the unit's new cell
   EXPECT_EQ(battle->mode, NATURAL);
   EXPECT_EQ(d.units[0]->cellY, 12);
   EXPECT_EQ(d.units[0]->hasMoved, 1);
@@ -431,16 +479,20 @@ TEST_F(BattleScene, MenuCommandsLeadToTheirStates) {
     int hp;
     int next;
     int cursorAfter;
+    const char* skill = "";
   };
   const Case cases[] = {
       {"移動", CMD_MOVE, 0, 0, 10, MOVE_CHOICE, 0},        {"移動", CMD_MOVE, 1, 0, 10, CONFIRM, 1},  // skipped to 待機
-      {"攻撃", CMD_ACTION, 0, 0, 10, ATTACK_CHOICE, 0},    {"特技", CMD_ACTION, 0, 0, 10, ATTACK_CHOICE, 0},
+      {"攻撃", CMD_ACTION, 0, 0, 10, ATTACK_CHOICE, 0},    {"特技", CMD_ACTION, 0, 0, 10, ATTACK_CHOICE, 0, "dragon"},
+      {"特技", CMD_ACTION, 0, 0, 10, MENU, 0, "charm"},  // runs at once, no target
       {"クリスタル", CMD_ACTION, 0, 0, 10, CRYSTAL_PLACE, 0}, {"ゴーレム生成", CMD_ACTION, 0, 0, 10, GOLEM_CREATE, 0},
       {"再生", CMD_ACTION, 0, 0, 4, GOLEM_CREATE, 0},      {"再生", CMD_ACTION, 0, 0, 3, MENU, 2},
       {"結晶化", CMD_CRYSTALLIZE, 0, 0, 10, CONFIRM, 0},    {"結晶飛ばし", CMD_CRYSTAL_SHIFT, 0, 0, 10, CRYSTAL_SHIFT, 0},
       {"待機", CMD_WAIT, 0, 0, 10, CONFIRM, -1},
   };
   for (const Case& c : cases) {
+    u.skills[0] = c.skill;
+    u.undoCell.x = u.undoCell.y = 7;
     for (UnitCommand* cmd : u.commands) delete cmd;
     u.commands.clear();
     // Four lines, the command on the first; the others always available.
@@ -461,7 +513,10 @@ TEST_F(BattleScene, MenuCommandsLeadToTheirStates) {
       EXPECT_EQ(d.menuCursor, c.cursorAfter) << c.name;
     }
     if (std::string(c.name) == "特技") {
-      EXPECT_EQ(d.skillAttack, 1);
+      const bool aimed = c.next == ATTACK_CHOICE;
+      EXPECT_EQ(d.skillAttack, aimed ? 1 : 0) << c.skill;
+      EXPECT_EQ(u.hasActed, aimed ? 0 : 1) << c.skill;
+      EXPECT_EQ(u.undoCell.x, aimed ? 7 : 0) << c.skill;
     }
     if (std::string(c.name) == "クリスタル") {
       EXPECT_EQ(d.map->targetCells[cellIndex(10, 9)], 1);
@@ -607,6 +662,115 @@ TEST_F(BattleDraw, WornCrystalsDarkenAndFinishedUnitsDim) {
   EXPECT_EQ(ready->r, 255);
 }
 
+TEST_F(BattleDraw, FirstStatusShowsItsIconAboveTheUnitsCell) {
+  SimSceneData& d = sim();
+  for (int& f : d.paralysisFrames) f = picture();
+  for (int& f : d.ignitionFrames) f = picture();
+  Unit& u = *d.units[0];
+  d.scrollX += 0.5;  // the exact point truncates the sum
+  const int px = static_cast<int>(48 * (u.cellX - u.cellY) + d.scrollX);
+  const int py = static_cast<int>(29 * (u.cellX + u.cellY) + d.scrollY);
+  auto* paralysis = new Paralyze();
+  auto* ignition = new UnitState(STATUS_IGNITION, 2, 1, 0);
+  u.statuses = {paralysis, ignition};
+  struct Case {
+    int state;
+    uint32_t frame;
+    int picture;  // -1: no icon
+    int dy;
+  };
+  const Case cases[] = {
+      {NATURAL, 0, d.paralysisFrames[0], -50}, {NATURAL, 5, d.paralysisFrames[1], -50},
+      {NATURAL, 10, d.paralysisFrames[0], -50}, {MOVEING, 5, -1, 0},
+  };
+  for (const Case& c : cases) {
+    const auto calls = drawFrame(c.state, c.frame);
+    for (int f : d.ignitionFrames) EXPECT_EQ(find(calls, f), nullptr);  // only the first status
+    if (c.picture == -1) {
+      for (int f : d.paralysisFrames) EXPECT_EQ(find(calls, f), nullptr);
+      continue;
+    }
+    const auto* icon = find(calls, c.picture);
+    ASSERT_NE(icon, nullptr) << c.frame;
+    EXPECT_EQ(icon->x[0], px + 32);
+    EXPECT_EQ(icon->y[0], py + c.dy);
+  }
+  u.statuses = {ignition, paralysis};
+  for (auto [frame, k] : {std::pair<uint32_t, int>{0, 0}, {9, 0}, {10, 1}, {25, 0}}) {
+    const auto calls = drawFrame(NATURAL, frame);
+    const auto* icon = find(calls, d.ignitionFrames[k]);
+    ASSERT_NE(icon, nullptr) << frame;
+    EXPECT_EQ(icon->x[0], px + 32);
+    EXPECT_EQ(icon->y[0], py - 70);
+  }
+}
+
+TEST_F(BattleDraw, AppliedAreaStatusesTintTheirCells) {
+  SimSceneData& d = sim();
+  d.skillRangeImage = picture();
+  UnitState area(STATUS_TEMPT, 4, 2, 1);
+  area.area[cellIndex(d.cursorX, d.cursorY)] = 3;
+  area.area[cellIndex(d.cursorX + 1, d.cursorY)] = 1;
+  d.areaStatuses.push_back(&area);
+  auto tinted = [&](int state) {
+    const auto calls = drawFrame(state, 0);
+    std::vector<dxtest::DrawCall> hits;
+    for (const auto& c : calls)
+      if (c.handle == d.skillRangeImage) hits.push_back(c);
+    return hits;
+  };
+  EXPECT_TRUE(tinted(NATURAL).empty());  // not applied yet
+  area.applied = 1;
+  const auto hits = tinted(NATURAL);
+  ASSERT_EQ(hits.size(), 2u);
+  const int px = 48 * (d.cursorX - d.cursorY) + static_cast<int>(d.scrollX);
+  const int py = 29 * (d.cursorX + d.cursorY) + static_cast<int>(d.scrollY);
+  EXPECT_EQ(hits[0].x[0], px);
+  EXPECT_EQ(hits[0].y[0], py);
+  EXPECT_EQ(hits[1].x[0], px + 48);  // x + 1
+  EXPECT_EQ(hits[1].y[0], py + 29);
+  const int alpha = static_cast<int>(std::fabs(std::sin(markerPulsePhase) * 40) + 20);
+  for (const auto& h : hits) {
+    EXPECT_EQ(h.blendMode, BLEND_ALPHA);
+    EXPECT_EQ(h.blendParam, alpha);
+    EXPECT_GE(h.blendParam, 20);
+    EXPECT_LE(h.blendParam, 60);
+  }
+  EXPECT_TRUE(tinted(MOVEING).empty());
+  d.areaStatuses.clear();
+}
+
+TEST_F(BattleDraw, JacksSkillSheetJumpsToItsTargetAndHoldsTheLastPicture) {
+  SimSceneData& d = sim();
+  Unit& jack = *d.units[1];
+  ASSERT_EQ(jack.name, "ジャック");
+  for (int& f : jack.specialFrames) f = picture();
+  jack.attacking = 1;
+  d.skillAttack = 1;
+  d.skillExecutor->targetX = 13;
+  d.skillExecutor->targetY = 9;
+  const int sx = static_cast<int>(d.scrollX), sy = static_cast<int>(d.scrollY);
+  const int bx = sx + 48 * (jack.cellX - jack.cellY) + 8, by = sy + 29 * (jack.cellX + jack.cellY) + 8;
+  const int tx = sx + 48 * (13 - 9) + 198, ty = sy + 29 * (13 + 9) - 92;
+  struct Case {
+    int attackFrame, picture;
+    bool atTarget;
+  };
+  for (const Case& c : {Case{0, 0, false}, Case{11, 11, false}, Case{12, 12, true}, Case{43, 43, true},
+                        Case{44, 44, false}, Case{70, 55, false}}) {
+    jack.attackFrame = c.attackFrame;
+    const auto calls = drawFrame(ATTACK, 0);
+    const auto* sheet = find(calls, jack.specialFrames[c.picture]);
+    ASSERT_NE(sheet, nullptr) << c.attackFrame;
+    EXPECT_EQ(sheet->op, "image");  // never mirrored
+    EXPECT_EQ(sheet->x[0], (c.atTarget ? tx : bx + 10) - 68) << c.attackFrame;
+    EXPECT_EQ(sheet->y[0], (c.atTarget ? ty : by + 4) - 100) << c.attackFrame;
+  }
+  EXPECT_EQ(jack.attackFrame, 55);
+  jack.attacking = 0;
+  d.skillAttack = 0;
+}
+
 TEST_F(BattleDraw, TreeTurnsSeeThroughOverTheCursor) {
   SimSceneData& d = sim();
   d.map->object[cellIndex(5, 5)] = 0;
@@ -681,7 +845,10 @@ TEST_F(BattleScene, AttackChoiceTakesOnlyItsTargets) {
     game.keyCount[DIK_Z] = 0;
     if (c.next == ATTACK) {
       EXPECT_EQ(d.cursorX, 10);  // the cursor goes back to the actor
+      EXPECT_EQ(d.skillExecutor->targetX, 11);  // the skill aims at the chosen cell
+      EXPECT_EQ(d.skillExecutor->targetY, 10);
     }
+    d.skillExecutor->targetX = d.skillExecutor->targetY = 0;
   }
 }
 
@@ -696,6 +863,14 @@ TEST_F(BattleScene, EnemyStrikesOnTheTwentiethFrameOfItsChoice) {
   d.units[0]->cellY = 10;
   d.units[0]->targeted = 1;
   aiChoiceDelay = 0;
+  for (int frame = 1; frame < 20; ++frame) EXPECT_EQ(d.gameStates[STATE_SLOT_ATTACK_CHOICE]->update(), ATTACK_CHOICE);
+  EXPECT_EQ(d.gameStates[STATE_SLOT_ATTACK_CHOICE]->update(), ATTACK);
+  EXPECT_EQ(aiChoiceDelay, 0);
+
+  // A crystal as the target: the next enemy still waits its 20 frames.
+  d.units[0]->targeted = 0;
+  d.map->crystals.push_back(new Crystal(14, 11, 3));
+  d.map->crystals.back()->targeted = 1;
   for (int frame = 1; frame < 20; ++frame) EXPECT_EQ(d.gameStates[STATE_SLOT_ATTACK_CHOICE]->update(), ATTACK_CHOICE);
   EXPECT_EQ(d.gameStates[STATE_SLOT_ATTACK_CHOICE]->update(), ATTACK);
   EXPECT_EQ(aiChoiceDelay, 0);
@@ -771,6 +946,25 @@ TEST_F(BattleScene, PinsPreviewAndDebugKeys) {
   EXPECT_EQ(d.map->occupancy[cellIndex(30, 30)], d.units.back()->side);
   tap(DIK_2);
   EXPECT_EQ(d.units.size(), units);
+
+  // T paralyses the unit under the cursor, for three turns; the upkeep
+  // applies it. Nothing on an empty cell.
+  tap(DIK_T);
+  d.cursorX = 10;
+  d.cursorY = 10;
+  tap(DIK_T);
+  ASSERT_EQ(d.units[0]->statuses.size(), 1u);
+  const UnitState& p = *d.units[0]->statuses[0];
+  EXPECT_EQ(p.name, "麻痺");
+  EXPECT_EQ(p.kind, 2);
+  EXPECT_EQ(p.turnsLeft, 3);
+  EXPECT_EQ(p.persistent, 0);
+  EXPECT_EQ(p.applied, 0);
+  EXPECT_EQ(p.registered, 0);
+  debugMode = false;
+  tap(DIK_T);
+  EXPECT_EQ(d.units[0]->statuses.size(), 1u);  // a debug key only
+  debugMode = true;
   tap(DIK_K);
   EXPECT_TRUE(d.units.empty());
   EXPECT_EQ(d.selectedUnit, -1);
@@ -848,6 +1042,7 @@ TEST_F(BattleEnd, RestartBuildsTheSameStageAgain) {
   EXPECT_EQ(again->started, 0);
   battle = again;
   opened.stories.clear();
+  waitForLoads();
   for (int i = 0; i < 200 && opened.stories.empty(); ++i) ASSERT_TRUE(game.iterate());
   ASSERT_EQ(opened.stories.size(), 1u);
   EXPECT_EQ(opened.stories[0], "第1章スタート.txt");

@@ -49,6 +49,9 @@ TEST_F(BattleRoad, TitleToChapterOneBattleAndMoveTheHeroine) {
   ASSERT_EQ(battle()->mode, NATURAL);
 
   SimSceneData& d = sim();
+  // The stage's own music plays.
+  EXPECT_GT(d.bgmSound, 0);
+  EXPECT_EQ(dxIsSoundPlaying(d.bgmSound), 1);
   ASSERT_FALSE(d.units.empty());
   Unit* heroine = d.units[0];
   EXPECT_EQ(heroine->name, "ペムリン");

@@ -1,7 +1,8 @@
 // Placeholder pictures and sounds of the battle scene: the loading picture,
 // panels, windows, menu cursor, status sheets, hearts, the attribute chart,
-// the guide book and the battle-start banner. (Markers, the crystal sheet and
-// the palette's portraits come with the map and unit content.)
+// the guide book, the battle-start banner and the battle music. (Markers,
+// the crystal sheet and the palette's portraits come with the map and unit
+// content.)
 #include <cstdint>
 #include <string>
 
@@ -50,7 +51,14 @@ void battleScene(ContentWriter& out) {
     heart.diamond(2, 8, 20, 16 - (i % 3), 0xFFE04070);
     out.picture((kSystem + "ハート" + std::to_string(i) + ".png").c_str(), heart);
   }
-  out.sheet((kSystem + "麻痺.png").c_str(), 2, 2, 64, 80, 0x80E0E020, "P");
+  // The paralysis mark floats above the unit's head: a small sign at the
+  // top of each 64 x 80 piece, the rest see-through.
+  Canvas paralysis(128, 80);
+  for (int i = 0; i < 2; ++i) {
+    paralysis.diamond(i * 64 + 20 + i * 2, 2, 24 - i * 4, 24, 0xFFF0E020);
+    paralysis.label(i * 64 + 29, 10, "P", 0xFF403000, 1);
+  }
+  out.picture((kSystem + "麻痺.png").c_str(), paralysis);
   out.sheet((kSystem + "点火.png").c_str(), 2, 2, 32, 32, 0xC0FF6010, "F");
 
   Canvas start(800, 272, 0x00000000);
@@ -72,6 +80,28 @@ void battleScene(ContentWriter& out) {
   }
 
   out.tone("Resource/音響/SE/ゴーレム生成.wav", 660, 400);
+
+  // Stage backgrounds (stretched to the screen) and the drifting fog.
+  Canvas forest(800, 600, 0xFF0C2414);
+  for (int y = 0; y < 600; y += 40) forest.rect(0, y, 800, 20, 0xFF10301A);
+  for (int i = 0; i < 40; ++i) forest.circle((i * 137) % 800, (i * 71) % 600, 18 + i % 5 * 4, 0xFF183C20);
+  out.picture("Resource/画像/マップチップ/森背景.jpg", forest);
+  Canvas dark(800, 600, 0xFF05040C);
+  for (int i = 0; i < 30; ++i) dark.circle((i * 211) % 800, (i * 97) % 600, 6 + i % 4 * 6, 0xFF140C24);
+  out.picture("Resource/画像/背景/黒い闇の中.png", dark);
+  Canvas fog(800, 600);
+  for (int i = 0; i < 24; ++i) fog.circle((i * 173) % 800, (i * 89) % 600, 40 + i % 3 * 20, 0x28E0E8F0);
+  out.picture("Resource/画像/効果/pipo-fog014.png", fog);
+
+  // The battle music, by the stage file's BGM index 0..8.
+  const char* const music[] = {
+      "戦いは突然に", "決死戦",   "黒き月の護り人", "黒月の溜息", "進撃の刻",
+      "麗しき寵愛の女王", "月とトランプ達の演舞", "臨戦態勢", "最終決戦",
+  };
+  int seed = 3101;
+  for (const char* name : music) {
+    out.music(("Resource/音響/BGM/" + std::string(name) + ".mp3").c_str(), 12, seed++);
+  }
 }
 
 const content::ContentPart part("battle scene", battleScene);

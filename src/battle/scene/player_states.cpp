@@ -5,6 +5,7 @@
 
 #include "battle/map/ranges.h"
 #include "battle/scene/battle_state.h"
+#include "battle/scene/unit_state.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/globals.h"
@@ -112,7 +113,7 @@ int SimNaturalState::update() {
 
   if (debugMode) {
     if (keyPressed(DIK_K)) {
-      for (Unit* u : d.units) delete u;
+      for (Unit* u : d.units) d.deleteUnit(u);
       d.units.clear();
       d.selectedUnit = -1;
     }
@@ -125,12 +126,19 @@ int SimNaturalState::update() {
         d.units.push_back(placed);
         m.occupancy[cellIndex(d.cursorX, d.cursorY)] = placed->side;
       } else {
-        delete d.units[at];
+        Unit* taken = d.units[at];
         d.units.erase(d.units.begin() + at);
+        d.deleteUnit(taken);
         d.selectedUnit = -1;
       }
     }
-    // T (paralyse the unit under the cursor) waits for the unit statuses.
+    // K and 2 may have changed the list: look the cell up again.
+    const int at = d.unitAt(d.cursorX, d.cursorY);
+    if (keyPressed(DIK_T) && at != -1) {
+      auto* paralysis = new Paralyze();
+      paralysis->turnsLeft = 3;  // one more than a skill gives
+      d.units[at]->statuses.push_back(paralysis);
+    }
   }
   return NATURAL;
 }
@@ -228,6 +236,10 @@ int SimAttackChoiceState::update() {
   if (cellSkill || struck != nullptr) {
     if (cellSkill) d.faceToward(d.cursorX, d.cursorY);
     else d.faceToward(struck->cellX, struck->cellY);
+    if (d.skillExecutor) {
+      d.skillExecutor->targetX = d.cursorX;
+      d.skillExecutor->targetY = d.cursorY;
+    }
     d.cursorX = actor->cellX;
     d.cursorY = actor->cellY;
     aiChoiceDelay = 0;
@@ -238,6 +250,8 @@ int SimAttackChoiceState::update() {
       d.faceToward(c->cellX, c->cellY);
       d.cursorX = actor->cellX;
       d.cursorY = actor->cellY;
+      // As for a unit: the next enemy waits its own 20 frames again.
+      aiChoiceDelay = 0;
       return ATTACK;
     }
   }
@@ -287,8 +301,14 @@ int SimUnitMenuState::update() {
       return MOVE_CHOICE;
     }
     if ((name == "攻撃" || name == "特技") && !unit->hasActed) {
-      // Every skill is aimed for now; skills that run at once arrive with
-      // the skill executor.
+      if (name == "特技" && !SkillExecutor::needsTarget(unit->skills[0])) {
+        // A skill without a target runs at once; the menu stays open.
+        if (d.skillExecutor) d.skillExecutor->run(unit->skills[0], unit, &d);
+        unit->hasActed = 1;
+        unit->undoCell.x = unit->undoCell.y = 0;
+        d.menuCursor = 0;
+        return MENU;
+      }
       clearLayer(m.attackRange);
       fillAttackRange(m, unit->cellX, unit->cellY, unit->range);
       d.menuCursor = 0;

@@ -4,6 +4,7 @@
 
 #include "battle/map/ranges.h"
 #include "battle/scene/battle_state.h"
+#include "battle/scene/unit_state.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/keys.h"
@@ -89,6 +90,7 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   gameStates[STATE_SLOT_ATTACK_CHOICE] = new SimAttackChoiceState(this);
   gameStates[STATE_SLOT_ATTACK] = new SimAttackState(this);
   gameStates[STATE_SLOT_UNIT_MENU] = new SimUnitMenuState(this);
+  skillExecutor = new SkillExecutor();
 
   conditionsShown = 0;
   effectFinished = 0;
@@ -166,6 +168,8 @@ SimSceneData::SceneParts::~SceneParts() {
     delete s;
     s = nullptr;
   }
+  delete d.skillExecutor;
+  d.skillExecutor = nullptr;
   delete d.dialogWindow;
   delete d.guideWindow;
   delete d.victoryWindow;
@@ -243,6 +247,10 @@ void SimSceneData::moveCursorTo(int x, int y) {
   scrollY -= dx * 29 + dy * 29;
   cursorX = x;
   cursorY = y;
+}
+
+void SimSceneData::resetAreaStatuses() {
+  for (UnitState* s : areaStatuses) s->applied = 0;
 }
 
 int SimSceneData::unitAt(int x, int y) const {

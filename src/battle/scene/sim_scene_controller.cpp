@@ -281,7 +281,7 @@ void SimSceneController::runCrystalMagic() {
 int SimSceneController::runVictory() {
   SimSceneData& d = *simData;
   StageRecord& record = *d.stageRecord;
-  // (The titles of story mode are awarded here once the results exist.)
+  if (record.playMode == PLAY_STORY) d.awardTitles();
   if (record.name == "STAGE12") systemData.flags[SAVE_FLAG_NIGHTMARE_UNLOCKED] = 1;
   if (record.name == "STAGE10" || record.name == "STAGE10_HARD") systemData.flags[SAVE_FLAG_SUB_SCENARIO_MODE] = 1;
   if (record.updateResult() != 1) return 1;  // the result screen still shows

@@ -25,7 +25,8 @@ class SimSceneController : public SceneController {
 
   // Later parts of the battle hook in here; each does nothing yet.
   void runStageEvents();
-  void checkVictoryDefeat();
+  // Virtual so that a test can see whether a frame asks it.
+  virtual void checkVictoryDefeat();
   void handleEditorKeys();
   void writeStageFile();
 

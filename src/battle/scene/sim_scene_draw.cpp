@@ -5,6 +5,7 @@
 #include <string>
 
 #include "battle/scene/battle_state.h"
+#include "battle/scene/unit_state.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/globals.h"
@@ -147,6 +148,13 @@ void SimSceneDraw::drawCellsBack(int state) {
     markImage = d.attackRangeImage;
   }
   const int markAlpha = pulseAlpha(120, 50);
+  const int areaAlpha = pulseAlpha(40, 20);
+  // Areas follow their units again once a walk ends; none show during it.
+  std::vector<const UnitState*> areas;
+  if (state != MOVEING) {
+    for (const UnitState* s : d.areaStatuses)
+      if (s != nullptr && s->applied) areas.push_back(s);
+  }
   for (int x = 0; x < MAP_SIZE; ++x) {
     for (int y = 0; y < MAP_SIZE; ++y) {
       const double sx = 48.0 * (x - y) + d.scrollX, sy = 29.0 * (x + y) + d.scrollY;
@@ -158,7 +166,11 @@ void SimSceneDraw::drawCellsBack(int state) {
         t = 0;
       }
       if (t < chips) drawTile(x, y, m.chipTable[t]->image, 1.0);
-      // Area statuses show here once unit statuses exist.
+      for (const UnitState* s : areas) {
+        if (s->area[cell] <= 0) continue;
+        dxSetBlendMode(BLEND_ALPHA, areaAlpha);
+        dxDrawImage(cellPointX(d, x, y), cellPointY(d, x, y), d.skillRangeImage, 1);
+      }
       if (markLayer != nullptr && markLayer[cell] > 0) {
         dxSetBlendMode(BLEND_ALPHA, markAlpha);
         dxDrawImage(exactPointX(d, x, y), exactPointY(d, x, y), markImage, 1);
@@ -285,7 +297,13 @@ void SimSceneDraw::drawUnit(const std::vector<Unit*>& units, int index, int stat
   const int px = bx + u.offsetX, py = by + u.offsetY;
   if (u.facing == FACING_X_PLUS || u.facing == FACING_X_MINUS) dxDrawImageMirrored(px, py, picture, 1);
   else dxDrawImage(px, py, picture, 1);
-  (void)state;  // the status icons join here once unit statuses exist
+  // The first status shows above the unit's own cell, not where it walks.
+  if (state != MOVEING && !u.statuses.empty() && u.statuses[0] != nullptr) {
+    const std::string& status = u.statuses[0]->name;
+    const int sx = exactPointX(d, u.cellX, u.cellY), sy = exactPointY(d, u.cellX, u.cellY);
+    if (status == STATUS_PARALYZE) dxDrawImage(sx + 32, sy - 50, d.paralysisFrames[frameOf(2, 10, 5)], 1);
+    else if (status == STATUS_IGNITION) dxDrawImage(sx + 32, sy - 70, d.ignitionFrames[frameOf(2, 20, 10)], 1);
+  }
   if (u.side == SIDE_ALLY && u.name.find(BONE_RABBIT_NAME_MARK) != std::string::npos)
     dxDrawImage(px, py - 40, d.heartImages[frameOf(6, 24, 4)], 1);
 }
@@ -313,9 +331,13 @@ void SimSceneDraw::drawAttackingUnit(const std::vector<Unit*>& units, int index)
     }
   }
   if (u.name == "ジャック" && d.skillAttack) {
-    // His skill's sheet jumps to the struck cell in its middle pictures (the
-    // target cell arrives with the skills; until then he stays put).
+    // His skill's sheet jumps to the struck cell in its middle pictures.
     int px = bx + 10, py = by + 4;
+    if (u.attackFrame >= 12 && u.attackFrame <= 43 && d.skillExecutor != nullptr) {
+      const int tx = d.skillExecutor->targetX, ty = d.skillExecutor->targetY;
+      px = static_cast<int>(d.scrollX) + static_cast<int>(48.0 * (tx - ty)) + 198;
+      py = static_cast<int>(d.scrollY) + static_cast<int>(29.0 * (tx + ty)) - 92;
+    }
     if (u.attackFrame >= 55) u.attackFrame = 55;
     const int k = std::clamp(u.attackFrame, 0, UNIT_SPECIAL_FRAME_SLOTS - 1);
     dxDrawImage(px - 68, py - 100, u.specialFrames[k], 1);
