@@ -81,6 +81,7 @@ constexpr double kMaxScriptReal = 1e7;
 // Nested jumps run their first unit at once only this deep; deeper ones
 // wait for the next step (a script jumping to itself must not recurse).
 constexpr int kMaxJumpDepth = 8;
+// A hostile フォント size must not ask the font engine for a giant face.
 constexpr int kMaxFontSize = 128;
 // No command takes more than four arguments; a line of blanks must not
 // become millions of empty ones.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <tuple>
 
+#include "platform/encode.h"
 #include "story_fixture.h"
 
 using storytest::handOvers;
@@ -49,6 +50,68 @@ TEST_F(NovelSceneTest, FirstFrameIsNotDrawn) {
   EXPECT_TRUE(dxtest::drawTrace().empty());
   frames(1);
   EXPECT_FALSE(dxtest::drawTrace().empty());
+}
+
+// A battle stand-in that draws one box a frame.
+struct DrawingBelow : SceneController {
+  struct Draw : SceneDraw {
+    using SceneDraw::SceneDraw;
+    void draw(int) override { dxDrawBox(1, 2, 3, 4, 0, 1); }
+  };
+  explicit DrawingBelow(Game* g) {
+    game = g;
+    data = new SceneData();
+    draw = new Draw(data);
+  }
+};
+
+TEST_F(NovelSceneTest, AnOverlaysFirstFrameStillShowsTheSceneBelow) {
+  game.changeScene(new DrawingBelow(&game), 1, 0);
+  script("t.txt", "ABC");
+  openOverlay("t.txt");
+  dxtest::enableTrace(true);
+  dxtest::clearTrace();
+  frames(1);
+  ASSERT_EQ(dxtest::drawTrace().size(), 1u);
+  EXPECT_EQ(dxtest::drawTrace()[0].op, "box");
+  EXPECT_EQ(dxtest::drawTrace()[0].x[0], 1);
+  dxtest::clearTrace();
+  frames(1);
+  EXPECT_GT(dxtest::drawTrace().size(), 1u);
+}
+
+TEST_F(NovelSceneTest, RemoveLeavesABottomSceneInPlace) {
+  script("t.txt", "A@ノベルシーン消去\r\nB");
+  NovelSceneController* s = openBottom("t.txt");
+  frames(10);
+  EXPECT_EQ(story(), s);
+  EXPECT_EQ(game.sceneStack->slots[0], s);
+  EXPECT_EQ(reader().endNovel, 1);
+  EXPECT_EQ(line(0), "A");  // the script stays finished
+  EXPECT_TRUE(handOvers().empty());
+}
+
+// Music survives an overlay's start and stops when it removes itself; a
+// replacing scene stops it at once.
+TEST_F(NovelSceneTest, MusicStopsOnReplaceAndWhenAnOverlayEnds) {
+  script("t.txt", "A@ノベルシーン消去\r\n");
+  dxtest::enableTrace(true);
+  auto stops = [] {
+    int n = 0;
+    for (const auto& call : dxtest::soundTrace()) n += call.op == "stopmusic";
+    return n;
+  };
+  dxtest::clearTrace();
+  openOverlay("t.txt");
+  EXPECT_EQ(stops(), 0);
+  frames(2);
+  EXPECT_EQ(stops(), 0);
+  frames(1);  // removed: overlayActive was cleared by the command
+  EXPECT_EQ(story(), nullptr);
+  EXPECT_EQ(stops(), 1);
+  dxtest::clearTrace();
+  openBottom("t.txt");
+  EXPECT_EQ(stops(), 1);
 }
 
 TEST_F(NovelSceneTest, AdvanceReleasesLineAndPageWaits) {
@@ -256,9 +319,16 @@ class EndingMovieTest : public NovelSceneTest {
  protected:
   void SetUp() override {
     NovelSceneTest::SetUp();
-    std::string movie = std::string(CONTENT_DIR) + "/" + dxNativePath(kEndingMovie);
-    if (!std::filesystem::exists(movie)) GTEST_SKIP() << "no generated ending movie";
-    file(kEndingMovie, testsupport::readFile(movie));
+    // A movie of the test's own, three seconds long: it runs through every
+    // frame of these tests.
+    const std::filesystem::path movie = std::filesystem::path(dir->path()) / dxNativePath(kEndingMovie);
+    std::filesystem::create_directories(movie.parent_path());
+    ASSERT_TRUE(encode::writeOgv(
+        movie.string(), 64, 48, 10, 30,
+        [](int i, std::vector<uint32_t>& rgba) {
+          rgba.assign(64 * 48, 0xFF000000u | static_cast<uint32_t>(i * 8));
+        },
+        22050, std::vector<int16_t>(22050 * 3, 0)));
     script("t.txt", "@エンディング\r\n");
     script("解放メッセージ.txt", "解放");
   }
@@ -271,7 +341,8 @@ TEST_F(EndingMovieTest, FirstViewingCannotBeSkipped) {
   // The movie's current frame is drawn from the update, over the whole screen.
   bool drawn = false;
   for (const auto& call : dxtest::drawTrace()) {
-    drawn = drawn || (call.op == "image" && call.handle == story()->movieHandle && call.x[0] == 0 && call.y[0] == 0);
+    drawn = drawn ||
+            (call.op == "image" && call.handle == story()->movieHandle && call.x[0] == 0 && call.y[0] == 0);
   }
   EXPECT_TRUE(drawn);
   EXPECT_GT(story()->movieHandle, 0);
@@ -363,21 +434,45 @@ TEST_F(NovelSceneTest, WindowLayoutAndSpeakerName) {
   EXPECT_EQ(findDraw("box"), nullptr);
 }
 
+TEST_F(NovelSceneTest, AnEmptySpeakerBracketHidesTheNameWindowAndTheName) {
+  picture("Resource/画像/システム関連/ネームウィンドウ.png", 160, 40);
+  script("t.txt", "@コモンスイッチオン 1\r\n[AB]X@p[]Y@p");
+  openBottom("t.txt");
+  for (int n = 0; n < 20 && !reader().pageWait; ++n) frames(1);
+  const int nameWindow = sceneData().nameWindow->images.at(0);
+  auto shown = [&] {
+    dxtest::clearTrace();
+    frames(1);
+    int pictures = 0, names = 0;
+    for (const auto& call : dxtest::drawTrace()) {
+      pictures += call.op == "image" && call.handle == nameWindow;
+      names += call.op == "text" && call.y[0] == 385;
+    }
+    return std::make_pair(pictures, names);
+  };
+  dxtest::enableTrace(true);
+  EXPECT_EQ(shown(), std::make_pair(1, 1));
+  dxtest::setKey(DIK_Z, true);
+  for (int n = 0; n < 20 && line(0) != "Y"; ++n) frames(1);
+  dxtest::setKey(DIK_Z, false);
+  ASSERT_EQ(line(0), "Y");
+  EXPECT_EQ(shown(), std::make_pair(0, 0));
+}
+
 TEST_F(NovelSceneTest, PortraitsCrossFadeInTheFirstFiveSlotsOnly) {
-  for (const char* name : {"ペムリン.png", "ミリア.png"}) {
-    std::string gamePath = std::string("Resource/画像/立ち絵/") + name;
-    std::string source = std::string(CONTENT_DIR) + "/" + dxNativePath(gamePath.c_str());
-    if (!std::filesystem::exists(source)) GTEST_SKIP() << "no generated portraits";
-    file(gamePath, testsupport::readFile(source));
-  }
+  // The test's own pictures, and every step waits for the state it needs
+  // rather than counting frames.
+  picture("Resource/画像/立ち絵/ペムリン.png", 300, 560);
+  picture("Resource/画像/立ち絵/ミリア.png", 300, 560, 0xFF3080C0);
   script("t.txt",
          "@キャラ追加 7\r\n@立ち絵 0 ペムリン.png\r\n@立ち絵 0 ミリア.png\r\n"
          "@立ち絵 5 ペムリン.png\r\n@立ち絵 5 ミリア.png\r\n@p@立ち絵 0 ペムリン.png\r\n@p");
   openBottom("t.txt");
-  frames(5);
+  for (int n = 0; n < 20 && !reader().pageWait; ++n) ASSERT_NO_FATAL_FAILURE(frames(1));
+  ASSERT_EQ(reader().pageWait, 1);
   dxtest::enableTrace(true);
   dxtest::clearTrace();
-  frames(1);
+  ASSERT_NO_FATAL_FAILURE(frames(1));
   const auto& chars = sceneData().characters;
   ASSERT_EQ(chars[0]->images.size(), 1u);
   ASSERT_EQ(chars[0]->subLayer->images.size(), 1u);
@@ -406,24 +501,25 @@ TEST_F(NovelSceneTest, PortraitsCrossFadeInTheFirstFiveSlotsOnly) {
   EXPECT_GT(chars[0]->alpha, 0);
   EXPECT_LT(chars[0]->alpha, 255);
 
-  // A third change frees the picture that went out with the second.
-  int firstOut = chars[0]->subLayer->images[0];
-  tap(DIK_Z);
-  frames(2);
+  // The advance releases the page and runs the third change in the same
+  // frame; it frees the picture that went out with the second.
+  const int firstOut = chars[0]->subLayer->images[0];
+  const int secondOut = chars[0]->images[0];
+  dxtest::setKey(DIK_Z, true);
+  ASSERT_NO_FATAL_FAILURE(frames(1));
+  dxtest::setKey(DIK_Z, false);
   EXPECT_EQ(chars[0]->name, "ペムリン.png");
   int w = 0, h = 0;
   dxGetImageSize(firstOut, &w, &h);
   EXPECT_EQ(w, 0);
   ASSERT_EQ(chars[0]->subLayer->images.size(), 1u);
-  dxGetImageSize(chars[0]->subLayer->images[0], &w, &h);
+  EXPECT_EQ(chars[0]->subLayer->images[0], secondOut);
+  dxGetImageSize(secondOut, &w, &h);
   EXPECT_EQ(w, 300);
 }
 
 TEST_F(NovelSceneTest, MessageWindowSitsCentredAboveTheBottomEdge) {
-  const char* picture = "Resource/画像/システム関連/メッセージウィンドウ.png";
-  std::string source = std::string(CONTENT_DIR) + "/" + dxNativePath(picture);
-  if (!std::filesystem::exists(source)) GTEST_SKIP() << "no generated message window";
-  file(picture, testsupport::readFile(source));
+  picture("Resource/画像/システム関連/メッセージウィンドウ.png", 760, 175);
   script("t.txt", "@フレームロード\r\n@フレームロード\r\nA");
   openBottom("t.txt");
   frames(3);
@@ -431,8 +527,9 @@ TEST_F(NovelSceneTest, MessageWindowSitsCentredAboveTheBottomEdge) {
   int w = 0, h = 0;
   ASSERT_EQ(window->images.size(), 1u);  // loaded once
   dxGetImageSize(window->images[0], &w, &h);
-  EXPECT_EQ(window->x, (800 - w) / 2);
-  EXPECT_EQ(window->y, 588 - h);
+  ASSERT_EQ(w, 760);
+  EXPECT_EQ(window->x, (800 - 760) / 2);
+  EXPECT_EQ(window->y, 588 - 175);
 }
 
 // Bad scripts: none may crash or write outside the scene's arrays.

@@ -1,5 +1,9 @@
 #include "story_fixture.h"
 
+#include <filesystem>
+
+#include "platform/encode.h"
+
 namespace storytest {
 
 std::vector<HandOver>& handOvers() {
@@ -69,6 +73,12 @@ void StoryTest::script(const std::string& name, const std::string& body) {
 
 void StoryTest::file(const std::string& gamePath, const std::vector<unsigned char>& bytes) {
   dir->write(gamePath, bytes);
+}
+
+void StoryTest::picture(const std::string& gamePath, int w, int h, uint32_t argb) {
+  const std::filesystem::path full = std::filesystem::path(dir->path()) / dxNativePath(gamePath.c_str());
+  std::filesystem::create_directories(full.parent_path());
+  ASSERT_TRUE(encode::writePng(full.string(), w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, argb)));
 }
 
 NovelSceneController* StoryTest::openBottom(const std::string& name) {

@@ -3,6 +3,7 @@
 // hands over to.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ class StoryTest : public ::testing::Test {
   // Writes a script into the temporary Resource/スクリプト/ folder.
   void script(const std::string& name, const std::string& body);
   void file(const std::string& gamePath, const std::vector<unsigned char>& bytes);
+  // Writes a plain w x h PNG picture of the test's own: tests never depend on
+  // the shared generated content, which another build may be rewriting.
+  void picture(const std::string& gamePath, int w, int h, uint32_t argb = 0xFF8040C0);
   // Opens a story scene as the bottom scene (replacing what is there).
   NovelSceneController* openBottom(const std::string& name);
   // Pushes a story scene over the bottom scene.
