@@ -75,7 +75,10 @@ size_t ResourceArchive::readWithKey(int plainHandle, int64_t keyOffset, void* bu
 std::shared_ptr<const uint8_t[]> ResourceArchive::cachedDecoded(const FileEntry& entry) const {
   std::lock_guard<std::mutex> lock(cacheMutex_);
   for (const DecodedFile& d : decodedCache_) {
-    if (d.data && d.position == dataPosition(entry)) return d.data;
+    if (d.data && d.position == dataPosition(entry) && d.dataSize == entry.dataSize &&
+        d.compressedSize == entry.compressedSize) {
+      return d.data;
+    }
   }
   return nullptr;
 }
@@ -85,6 +88,8 @@ void ResourceArchive::keepDecoded(const FileEntry& entry, std::shared_ptr<const 
   std::lock_guard<std::mutex> lock(cacheMutex_);
   DecodedFile& d = decodedCache_[cacheNext_++ % kDecodedCacheSize];
   d.position = dataPosition(entry);
+  d.dataSize = entry.dataSize;
+  d.compressedSize = entry.compressedSize;
   d.data = std::move(data);
 }
 
@@ -343,8 +348,7 @@ bool ArchiveStream::open(const ResourceArchive& archive, const char* innerPath) 
     if (!decoded_) {
       const size_t blockSize = entry.compressedSize;
       auto block = allocate(blockSize);
-      std::shared_ptr<uint8_t[]> decoded(allocate(entry.dataSize).release());
-      if (!block || !decoded) {
+      if (!block) {
         report(where, "out of memory");
         close();
         return false;
@@ -353,6 +357,21 @@ bool ArchiveStream::open(const ResourceArchive& archive, const char* innerPath) 
           archive.readWithKey(handle_, static_cast<int64_t>(archive.dataKeyOffset(entry, 0)), block.get(),
                               blockSize) != blockSize) {
         report(where, "truncated compressed data");
+        close();
+        return false;
+      }
+      // The head is checked before the output is allocated, so a tiny block
+      // claiming gigabytes costs nothing.
+      if (blockSize < kBlockHeadSize || readU32(block.get()) != entry.dataSize ||
+          readU32(block.get() + 4) < kBlockHeadSize || readU32(block.get() + 4) > blockSize ||
+          entry.dataSize > (uint64_t{readU32(block.get() + 4)} - kBlockHeadSize) * kMaxExpansion) {
+        report(where, "corrupt compressed data");
+        close();
+        return false;
+      }
+      std::shared_ptr<uint8_t[]> decoded(allocate(entry.dataSize).release());
+      if (!decoded) {
+        report(where, "out of memory");
         close();
         return false;
       }

@@ -104,8 +104,12 @@ class ResourceArchive {
 
   static constexpr int kDecodedCacheSize = 4;
   static constexpr uint32_t kMaxCachedDecode = 64u << 20;
+  // Keyed by the whole entry: a hostile table may point two entries of
+  // different sizes at the same bytes.
   struct DecodedFile {
     uint64_t position = 0;
+    uint32_t dataSize = 0;
+    uint32_t compressedSize = 0;
     std::shared_ptr<const uint8_t[]> data;
   };
   mutable std::mutex cacheMutex_;

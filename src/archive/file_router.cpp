@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 
@@ -207,7 +208,10 @@ int routedOpen(const char* path, int cacheFlag, int, int asyncFlag) {
   std::string inner;
   const int archiveSlot = resolveArchivePath(s, path, inner);
   if (archiveSlot == kRefused) {
-    std::fprintf(stderr, "archive: path too long: %s\n", dxNativePath(path).c_str());
+    // Said once per path: the game retries the same paths every frame.
+    static std::set<std::string> said;  // under the lock
+    const std::string native = dxNativePath(path);
+    if (said.insert(native).second) std::fprintf(stderr, "archive: path too long: %s\n", native.c_str());
     return 0;
   }
   if (archiveSlot >= 0) {
@@ -344,7 +348,7 @@ bool makeFullPath(const char* path, std::string& full) {
     full += comp;
     if (full.size() > kMaxFullPath) return false;
   }
-  if (full.empty()) full = "/";
+  if (full.empty()) full.assign(1, '/');  // not = "/": GCC 12 -O3 -Wrestrict
   return full.size() <= kMaxFullPath;
 }
 

@@ -63,8 +63,6 @@ std::vector<unsigned char> musicBytes;  // SDL_mixer streams from these
 int musicVolume = 255;
 std::mutex decodeMu;  // one decode at a time: the decoders share library state
 
-std::string utf8(const char* sjis) { return dxSjisToUtf8(sjis ? sjis : ""); }
-
 // The file's own rate, read from its header (the decoder converts to 44100).
 int nativeRateOf(const std::vector<unsigned char>& b) {
   auto le32 = [&](size_t at) {
@@ -156,7 +154,7 @@ bool ensureMixer() {
     return true;
   };
   if (!tryOpen()) {
-    std::fprintf(stderr, "audio: no device (%s); playing silently\n", SDL_GetError());
+    warnOnce(std::string("audio: no device (") + SDL_GetError() + "); playing silently");
     // Override: the environment's SDL_AUDIODRIVER would win over a plain hint.
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     bool ok = tryOpen();
@@ -209,7 +207,7 @@ std::unique_ptr<Sound> takeSound(int handle) {
 int loadSound(const char* path, int buffers, bool allowAsync) {
   if (!path) return -1;
   if (!ensureMixer()) {
-    std::fprintf(stderr, "dxLoadSound %s: no audio\n", utf8(path).c_str());
+    warnOnce("dxLoadSound " + dxNativePath(path) + ": no audio");
     return -1;
   }
   auto sound = std::make_unique<Sound>();
@@ -230,7 +228,7 @@ int loadSound(const char* path, int buffers, bool allowAsync) {
         [decoded, ok, p] {
           std::vector<unsigned char> bytes;
           *ok = dxReadWholeFile(p.c_str(), bytes) && decode(bytes, *decoded);
-          if (!*ok) std::fprintf(stderr, "dxLoadSound %s: %s\n", utf8(p.c_str()).c_str(), SDL_GetError());
+          if (!*ok) warnOnce("dxLoadSound " + dxNativePath(p.c_str()) + ": " + SDL_GetError());
           // SDL keeps its error text per thread and never frees it for
           // threads it did not start.
           SDL_TLSCleanup();
@@ -255,11 +253,11 @@ int loadSound(const char* path, int buffers, bool allowAsync) {
   }
   std::vector<unsigned char> bytes;
   if (!dxReadWholeFile(path, bytes)) {
-    std::fprintf(stderr, "dxLoadSound %s: cannot open\n", utf8(path).c_str());
+    warnOnce("dxLoadSound " + dxNativePath(path) + ": cannot open");
     return -1;
   }
   if (!decode(bytes, *sound)) {
-    std::fprintf(stderr, "dxLoadSound %s: %s\n", utf8(path).c_str(), SDL_GetError());
+    warnOnce("dxLoadSound " + dxNativePath(path) + ": " + SDL_GetError());
     return -1;
   }
   std::lock_guard<std::mutex> lock(mu);
@@ -529,12 +527,12 @@ int dxPlayMusic(const char* path, int playType) {
   if (!path || !audio::ensureMixer()) return -1;
   if (!dxReadWholeFile(path, audio::musicBytes) || audio::musicBytes.empty() ||
       audio::musicBytes.size() > 0x7FFFFFFF) {
-    std::fprintf(stderr, "dxPlayMusic %s: cannot open\n", audio::utf8(path).c_str());
+    warnOnce("dxPlayMusic " + dxNativePath(path) + ": cannot open");
     audio::musicBytes.clear();
     return -1;
   }
   if (!audio::wavWhole(audio::musicBytes)) {
-    std::fprintf(stderr, "dxPlayMusic %s: truncated or empty WAV\n", audio::utf8(path).c_str());
+    warnOnce("dxPlayMusic " + dxNativePath(path) + ": truncated or empty WAV");
     audio::musicBytes.clear();
     return -1;
   }
@@ -544,12 +542,12 @@ int dxPlayMusic(const char* path, int playType) {
     audio::music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
   }
   if (!audio::music) {
-    std::fprintf(stderr, "dxPlayMusic %s: %s\n", audio::utf8(path).c_str(), SDL_GetError());
+    warnOnce("dxPlayMusic " + dxNativePath(path) + ": " + SDL_GetError());
     audio::musicBytes.clear();
     return -1;
   }
   if (Mix_PlayMusic(audio::music, playType == PLAY_LOOP ? -1 : 1) != 0) {
-    std::fprintf(stderr, "dxPlayMusic %s: %s\n", audio::utf8(path).c_str(), SDL_GetError());
+    warnOnce("dxPlayMusic " + dxNativePath(path) + ": " + SDL_GetError());
     audio::stopMusicNow();
     return -1;
   }

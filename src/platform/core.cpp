@@ -117,9 +117,19 @@ void setFrameHook(std::function<bool(int)> hook) {
 }
 
 bool readFrame(std::vector<uint32_t>& pixels) {
-  if (!state().haveFrame) return false;
-  pixels = state().lastFrame;
-  return true;
+  auto& s = state();
+  if (!s.haveFrame) return false;
+  if (s.shownTarget < 0) {
+    pixels = s.lastFrame;
+    return true;
+  }
+  constexpr int w = platform::core::kScreenW, h = platform::core::kScreenH;
+  pixels.assign((size_t)w * h, 0);
+  SDL_SetRenderTarget(s.renderer, s.frameTargets[s.shownTarget]);
+  const SDL_Rect r{0, 0, w, h};
+  const bool ok = SDL_RenderReadPixels(s.renderer, &r, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+  SDL_SetRenderTarget(s.renderer, s.frameTargets[s.drawTarget]);
+  return ok;
 }
 
 void enableTrace(bool on) {
@@ -164,6 +174,8 @@ void traceSound(const char* op, int handle, int arg, const char* path) {
 }
 
 bool started() { return state().started; }
+
+bool virtualClockOn() { return g_virtualClock; }
 
 int nowMs() {
   if (g_virtualClock) return g_virtualMs;
@@ -431,6 +443,24 @@ int dxStart() {
   }
   ++s.rendererGeneration;
   SDL_RenderSetLogicalSize(s.renderer, platform::core::kScreenW, platform::core::kScreenH);
+  if (s.headless) {
+    // The window's own pixel format (no alpha), so blending lands as it
+    // would in the window.
+    for (SDL_Texture*& t : s.frameTargets) {
+      t = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                            platform::core::kScreenW, platform::core::kScreenH);
+    }
+    if (!s.frameTargets[0] || !s.frameTargets[1] ||
+        SDL_SetRenderTarget(s.renderer, s.frameTargets[0]) != 0) {
+      for (SDL_Texture*& t : s.frameTargets) {
+        if (t) SDL_DestroyTexture(t);
+        t = nullptr;
+      }
+      SDL_SetRenderTarget(s.renderer, nullptr);
+    }
+    s.drawTarget = 0;
+    s.shownTarget = -1;
+  }
   SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
   s.focused = true;
   s.processCalls = 0;
@@ -510,6 +540,11 @@ int dxClearScreen() {
   auto& s = state();
   if (!s.started) return -1;
   platform::core::pumpAsync();
+  if (s.frameTargets[0] && s.drawTarget == s.shownTarget) {
+    // Keep the shown frame for readFrame; draw the next one beside it.
+    s.drawTarget ^= 1;
+    SDL_SetRenderTarget(s.renderer, s.frameTargets[s.drawTarget]);
+  }
   SDL_RenderSetClipRect(s.renderer, nullptr);
   SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
   SDL_RenderClear(s.renderer);
@@ -520,6 +555,14 @@ int dxFlipScreen() {
   auto& s = state();
   if (!s.started) return -1;
   platform::core::drawScreenLog();
+  if (s.frameTargets[0]) {
+    // Nobody sees a headless window: the frame stays in its target until
+    // a test reads it.
+    s.shownTarget = s.drawTarget;
+    s.haveFrame = true;
+    SDL_RenderPresent(s.renderer);  // runs the queued draws now, frame by frame
+    return 0;
+  }
   if (s.headless) {
     s.lastFrame.assign((size_t)platform::core::kScreenW * platform::core::kScreenH, 0);
     SDL_Rect r{0, 0, platform::core::kScreenW, platform::core::kScreenH};

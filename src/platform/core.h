@@ -34,7 +34,14 @@ struct State {
   int blendParam = 255;
   int brightR = 255, brightG = 255, brightB = 255;
   int textureFilter = 0;
-  // frame read-back
+  // Frame read-back (headless). The frame is drawn into one of two target
+  // textures; a flip only marks it shown and the next clear turns to the
+  // other one, so dxtest::readFrame reads the shown frame when asked and a
+  // frame costs no copy. Without target textures every flip copies the
+  // frame into lastFrame instead.
+  SDL_Texture* frameTargets[2] = {nullptr, nullptr};
+  int drawTarget = 0;    // the target being drawn into
+  int shownTarget = -1;  // the target holding the last shown frame
   std::vector<uint32_t> lastFrame;
   bool haveFrame = false;
   // process-message frame count (calls minus one)

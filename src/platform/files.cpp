@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "platform/dx.h"
 #include "platform/internal.h"
@@ -248,7 +249,9 @@ int plainFindFirst(const char* pattern, void* info) {
     dir = slash == 0 ? "/" : native.substr(0, slash);
     mask = native.substr(slash + 1);
   }
-  if (mask.empty() || mask == "*.*") mask = "*";
+  // Single-character assignments: GCC 12 at -O3 misreads a literal copy
+  // here as overlapping (-Wrestrict).
+  if (mask.empty() || mask == "*.*") mask.assign(1, '*');
   DIR* d = ::opendir(dir.c_str());
   if (!d) return -1;
   FindState fs;
@@ -425,7 +428,7 @@ bool dxReadWholeFile(const char* path, std::vector<unsigned char>& out) {
   }
   t->close(s);
   if (!ok) {
-    std::fprintf(stderr, "platform: file too large: %s\n", dxNativePath(path).c_str());
+    platform::warnOnce("platform: file too large: " + dxNativePath(path));
     out.clear();
   }
   return ok;
@@ -469,7 +472,7 @@ bool dxListFolder(const char* folder, std::vector<std::string>& names) {
   names.clear();
   if (!folder) return false;
   std::string dir = dxNativePath(folder);
-  if (dir.empty()) dir = ".";
+  if (dir.empty()) dir.assign(1, '.');
   DIR* d = ::opendir(dir.c_str());
   if (!d) return false;
   if (dir.back() != '/') dir += '/';
@@ -531,6 +534,21 @@ int dxLogFormat(const char* format, ...) {
 }
 
 int dxSetLogFileEnabled(int flag) { return 0; }
+
+namespace platform {
+
+bool warnOnce(const std::string& line) {
+  static std::mutex m;
+  static auto* said = new std::set<std::string>();  // never destroyed: loaders may still run at exit
+  {
+    std::lock_guard<std::mutex> lock(m);
+    if (!said->insert(line).second) return false;
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+  return true;
+}
+
+}  // namespace platform
 
 void dxDebugString(const char* text) {
   if (text) std::fprintf(stderr, "%s", dxSjisToUtf8(text).c_str());

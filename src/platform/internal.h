@@ -16,6 +16,8 @@ void traceSound(const char* op, int handle, int arg, const char* path);
 bool started();
 // Milliseconds of the (possibly virtual) clock.
 int nowMs();
+// True while a test has replaced the clock.
+bool virtualClockOn();
 
 // Handles: the type sits in bits 24..30, a run-wide serial below it, so a
 // handle is positive, never 0 and never reused within a run.
@@ -43,6 +45,11 @@ void queueAsync(std::function<void()> workerPart, std::function<void()> mainPart
 // Remembers the path a picture or sound handle was loaded from, for
 // dxtest::handlePath (thread-safe).
 void rememberHandlePath(int handle, const char* path);
+
+// Prints one line (UTF-8, no newline) on stderr unless the very same line was
+// printed before in this process: a missing file the game asks for every
+// frame or every start says so once. Thread-safe. Returns true if printed.
+bool warnOnce(const std::string& line);
 
 // The movie id behind a picture handle opened from an .ogv file, 0 otherwise.
 int movieIdOfImage(int imageHandle);

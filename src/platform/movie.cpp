@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -287,6 +288,7 @@ bool Movie::decodeVideoPacket(ogg_packet& op) {
     // Same picture again: only the length of the movie grows.
     std::lock_guard<std::mutex> lock(mu_);
     lastIndex_ = index;
+    cv_.notify_all();
     return true;
   }
   th_ycbcr_buffer buf;
@@ -297,6 +299,7 @@ bool Movie::decodeVideoPacket(ogg_packet& op) {
   std::lock_guard<std::mutex> lock(mu_);
   lastIndex_ = index;
   frames_.push_back(std::move(f));
+  cv_.notify_all();
   return true;
 }
 
@@ -383,6 +386,7 @@ void Movie::run() {
         videoDone = true;
         std::lock_guard<std::mutex> lock(mu_);
         videoEnded_ = true;
+        cv_.notify_all();
       }
       if (wantAudio) audioDone = true;
       continue;
@@ -408,13 +412,25 @@ long long Movie::dueIndex() const {
 }
 
 void Movie::advance() {
-  long long due = dueIndex();
-  std::lock_guard<std::mutex> lock(mu_);
+  const long long due = dueIndex();
+  // On a test's clock time runs far faster than the decoder: wait for the
+  // due frame, so the movie lasts as many frames on every machine.
+  const bool waitForDue = virtualClockOn();
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::unique_lock<std::mutex> lock(mu_);
   bool took = false;
-  while (!frames_.empty() && frames_.front().index <= due) {
-    current_.swap(frames_.front().rgba);
-    frames_.pop_front();
-    took = true;
+  for (;;) {
+    while (!frames_.empty() && frames_.front().index <= due) {
+      current_.swap(frames_.front().rgba);
+      frames_.pop_front();
+      took = true;
+    }
+    if (!waitForDue || lastIndex_ >= due || videoEnded_ || failed_ || stop_ ||
+        std::chrono::steady_clock::now() > giveUp) {
+      break;
+    }
+    cv_.notify_all();  // the decoder may be waiting for room
+    cv_.wait_for(lock, std::chrono::milliseconds(20));
   }
   if (took) {
     fresh_ = true;
@@ -447,8 +463,7 @@ int open(const char* gamePath) {
   if (!gamePath) return 0;
   auto m = std::make_unique<Movie>();
   if (!m->open(gamePath)) {
-    std::fprintf(stderr, "movie %s: cannot open or not an Ogg Theora movie\n",
-                 dxSjisToUtf8(gamePath).c_str());
+    warnOnce("movie " + dxNativePath(gamePath) + ": cannot open or not an Ogg Theora movie");
     return 0;
   }
   int id = ++lastId;

@@ -254,7 +254,8 @@ bool decodePicture(const unsigned char* data, size_t size, Pixels& out, std::str
 void applyHsb(uint32_t* argb, int stride, int width, int height, int hueMode, int hue,
               int saturation, int brightness) {
   // Brightness works in 1/256 steps of the 0..255 parameter.
-  const int step = (int)((double)brightness / 255.0 * 256.0);
+  // Beyond +-255 it would push channels out of their byte.
+  const int step = std::clamp((int)((double)brightness / 255.0 * 256.0), -256, 256);
   // A turn beyond half a circle is clamped to half a circle.
   const int turn = hue < -180 ? -180 : (hue > 180 ? 180 : hue);
   double satFactor = 1.0;

@@ -91,13 +91,12 @@ bool endsWithOgv(const char* path) {
 bool loadPixels(const std::string& path, platform::Pixels& out) {
   std::vector<unsigned char> bytes;
   if (!dxReadWholeFile(path.c_str(), bytes)) {
-    std::fprintf(stderr, "platform: picture not found: %s\n", dxSjisToUtf8(path).c_str());
+    platform::warnOnce("platform: picture not found: " + dxNativePath(path.c_str()));
     return false;
   }
   std::string error;
   if (!platform::decodePicture(bytes.data(), bytes.size(), out, error)) {
-    std::fprintf(stderr, "platform: cannot read picture %s: %s\n", dxSjisToUtf8(path).c_str(),
-                 error.c_str());
+    platform::warnOnce("platform: cannot read picture " + dxNativePath(path.c_str()) + ": " + error);
     return false;
   }
   return true;
@@ -281,7 +280,7 @@ void loadInto(const std::string& path, std::shared_ptr<Texels> texels,
   StreamFunctionTable* files = dxStreamFunctions();
   const int probe = files->open(path.c_str(), 0, 0, 0);
   if (probe == 0 || probe == -1) {
-    std::fprintf(stderr, "platform: picture not found: %s\n", dxSjisToUtf8(path).c_str());
+    platform::warnOnce("platform: picture not found: " + dxNativePath(path.c_str()));
     return;
   }
   files->close(probe);
@@ -376,10 +375,7 @@ int dxLoadImage(const char* path, int flag) {
   auto texels = std::make_shared<Texels>();
   if (endsWithOgv(path)) {
     const int id = platform::movie::open(path);
-    if (id <= 0) {
-      std::fprintf(stderr, "platform: cannot open movie %s\n", dxSjisToUtf8(path).c_str());
-      return -1;
-    }
+    if (id <= 0) return -1;  // the movie player has said why
     texels->movieId = id;
     platform::movie::size(id, texels->w, texels->h);
     const int h = platform::newHandle(platform::HANDLE_PICTURE);
@@ -417,8 +413,9 @@ int dxLoadImageSheet(const char* path, int count, int perRow, int rows, int piec
   const int needH = rows * pieceHeight;
   auto bigEnough = [needW, needH, path = std::string(path)](Texels& t) {
     if (t.w >= needW && t.h >= needH) return true;
-    std::fprintf(stderr, "platform: sheet %s is %dx%d, smaller than %dx%d\n",
-                 dxSjisToUtf8(path).c_str(), t.w, t.h, needW, needH);
+    platform::warnOnce("platform: sheet " + dxNativePath(path.c_str()) + " is " + std::to_string(t.w) +
+                       "x" + std::to_string(t.h) + ", smaller than " + std::to_string(needW) + "x" +
+                       std::to_string(needH));
     return false;
   };
   loadInto(path, texels, bigEnough, hs);

@@ -165,7 +165,7 @@ TTF_Font* ttfFont(const FaceRef& face, int size, bool bold, bool italic, int out
   if (it != ttfFonts().end()) return it->second;
   TTF_Font* f = TTF_OpenFontIndex(face.file.c_str(), size, face.index);
   if (!f) {
-    std::fprintf(stderr, "platform: cannot open font %s: %s\n", face.file.c_str(), TTF_GetError());
+    platform::warnOnce("platform: cannot open font " + face.file + ": " + TTF_GetError());
   } else {
     TTF_SetFontStyle(f, (bold ? TTF_STYLE_BOLD : 0) | (italic ? TTF_STYLE_ITALIC : 0));
     if (outline > 0) TTF_SetFontOutline(f, outline);
@@ -579,7 +579,8 @@ int dxAddFontFile(const char* path) {
   const std::string native = dxNativePath(path);
   struct stat st;
   if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !fcReady()) {
-    std::fprintf(stderr, "platform: font file not found: %s\n", native.c_str());
+    // Every start registers the same files: a missing one is named once.
+    platform::warnOnce("platform: font file not found: " + native);
     return 0;
   }
   FcFontSet* set = FcFontSetCreate();
@@ -604,7 +605,7 @@ int dxAddFontFile(const char* path) {
   }
   FcFontSetDestroy(set);
   if (added == 0) {
-    std::fprintf(stderr, "platform: not a usable font file: %s\n", native.c_str());
+    platform::warnOnce("platform: not a usable font file: " + native);
     return 0;
   }
   return 1;

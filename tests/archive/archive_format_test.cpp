@@ -15,14 +15,16 @@ using Bytes = std::vector<uint8_t>;
 
 // A block head (destSize, srcSize, escape byte) followed by codes.
 Bytes block(uint32_t destSize, uint8_t esc, const Bytes& codes) {
-  Bytes b(9);
-  const auto src = static_cast<uint32_t>(9 + codes.size());
+  // Sized once and filled in place: GCC 12 at -O3 misreads an insert after
+  // the head as out of bounds (-Warray-bounds).
+  Bytes b(9 + codes.size());
+  const auto src = static_cast<uint32_t>(b.size());
   for (int i = 0; i < 4; ++i) {
     b[i] = static_cast<uint8_t>(destSize >> (8 * i));
     b[4 + i] = static_cast<uint8_t>(src >> (8 * i));
   }
   b[8] = esc;
-  b.insert(b.end(), codes.begin(), codes.end());
+  for (size_t i = 0; i < codes.size(); ++i) b[9 + i] = codes[i];
   return b;
 }
 

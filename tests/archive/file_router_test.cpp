@@ -270,7 +270,12 @@ TEST_F(RouterTest, The32769thOpenFails) {
 
 TEST_F(RouterTest, PathsBeyondTheFixedBuffersAreRefused) {
   const std::string longName(300 - dir_.path().size(), 'x');
-  EXPECT_EQ(t().open(longName.c_str(), 0, 0, 0), 0);
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(t().open(longName.c_str(), 0, 0, 0), 0);
+  // One line for the path, not one per try.
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("path too long"), std::string::npos);
   std::string full;
   EXPECT_FALSE(makeFullPath(longName.c_str(), full));
   EXPECT_TRUE(makeFullPath("/a/./b/../c/表/..", full));
@@ -392,6 +397,30 @@ TEST_F(RouterTest, CorruptArchivesAreRefusedWithoutACrash) {
   }
 }
 
+TEST_F(RouterTest, EntriesSharingDataDoNotShareDecodedBytesOfAnotherSize) {
+  // Two compressed entries pointed at the same stored bytes, the second
+  // claiming more: the bytes decoded for the first must not serve it.
+  ArchiveWriter w(4, BRINDLEWICK_ARCHIVE_KEY);
+  w.addFile("a.txt", bytesOf(scriptText(2000)));
+  w.addFile("c.txt", bytesOf(scriptText(6000)));
+  Bytes plain = w.build();
+  const ArchiveKey key = createKey(BRINDLEWICK_ARCHIVE_KEY);
+  applyKey(plain.data(), plain.size(), 0, key);
+  const size_t files = get32(plain, 12) + get32(plain, 16);
+  const size_t entryA = files + 44, entryC = files + 88;  // root, A.TXT, C.TXT
+  ASSERT_NE(get32(plain, entryA + 40), kStored);
+  ASSERT_NE(get32(plain, entryC + 40), kStored);
+  set32(plain, entryC + 32, get32(plain, entryA + 32));
+  set32(plain, entryC + 40, get32(plain, entryA + 40));
+  applyKey(plain.data(), plain.size(), 0, key);
+  dir_.write("Resource.dat", plain);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(read("Resource/a.txt"), scriptText(2000));
+  EXPECT_EQ(read("Resource/c.txt"), "<fail>");
+  EXPECT_EQ(read("Resource/a.txt"), scriptText(2000));
+  ::testing::internal::GetCapturedStderr();
+}
+
 }  // namespace
 }  // namespace archive
 
@@ -414,7 +443,11 @@ TEST_F(RouterTest, RandomDamageNeverEscapesTheBuffers) {
         const size_t at = rng() % 4 ? rng() % tables : rng() % bad.size();
         bad[at] = static_cast<uint8_t>(rng());
       }
-      const std::string folder = "F" + std::to_string(version) + "_" + std::to_string(i);
+      // Appended piece by piece: GCC 12 at -O3 misreads "F" + string (-Wrestrict).
+      std::string folder = std::to_string(version);
+      folder.insert(folder.begin(), 'F');
+      folder += '_';
+      folder += std::to_string(i);
       dir_.write(folder + ".dat", bad);
       ::testing::internal::CaptureStderr();
       read((folder + "/a.txt").c_str());

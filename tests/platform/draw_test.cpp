@@ -76,6 +76,41 @@ TEST_F(DrawTest, BlendModesMatchTheirFormulas) {
   }
 }
 
+TEST_F(DrawTest, ReadFrameGivesTheLastShownFrameThroughSkippedFrames) {
+  struct Step {
+    const char* what;
+    int colour;  // box drawn before the flip, -1: a skipped frame (clear only)
+    int expectRed;
+  };
+  const Step steps[] = {
+      {"first frame", dxGetColor(200, 0, 0), 200},
+      {"second frame", dxGetColor(90, 0, 0), 90},
+      {"skipped frame keeps the second", -1, 90},
+      {"another skipped frame", -1, 90},
+      {"third frame", dxGetColor(30, 0, 0), 30},
+  };
+  dxSetBlendMode(BLEND_NONE, 255);
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    dxClearScreen();
+    std::vector<uint32_t> frame;
+    if (st.colour >= 0) {
+      dxDrawBox(0, 0, 800, 600, st.colour, 1);
+      frame = flip();
+    } else {
+      dxDrawBox(0, 0, 800, 600, dxGetColor(255, 255, 255), 1);  // drawn, never shown
+      ASSERT_TRUE(dxtest::readFrame(frame));
+    }
+    ASSERT_EQ(frame.size(), 800u * 600u);
+    EXPECT_EQ(red(pixelAt(frame, 400, 300)), st.expectRed);
+    EXPECT_EQ(pixelAt(frame, 799, 599) >> 24, 0xFFu);
+    // Reading again changes nothing.
+    std::vector<uint32_t> again;
+    ASSERT_TRUE(dxtest::readFrame(again));
+    EXPECT_EQ(again, frame);
+  }
+}
+
 TEST_F(DrawTest, QuadsAndRotatedDrawsTakeBlendAndBrightnessOnce) {
   const int h = solid(0xFFC83200);
   const int white = solid(0xFFFFFFFF);
@@ -304,6 +339,8 @@ TEST(HsbFilter, NumbersOnAPixel) {
       {HUE_ROTATE, 200, 0, 0, 50, 150, 200},  // 200 acts as 180
       {HUE_ROTATE, 100, 90, -60, 1, 191, 0},  // c*196/256 = (153,76,38); s x 2.76 capped at 1
       {0, 0, 0, 0, 200, 100, 50},
+      {0, 0, 0, -400, 0, 0, 0},       // beyond full darkness: black, alpha untouched
+      {0, 0, 0, 400, 255, 255, 255},  // beyond full brightness: white
   };
   for (const Case& c : cases) {
     uint32_t px = 0x80C86432;  // alpha kept

@@ -84,6 +84,37 @@ TEST_F(HandleTest, FailedLoadsGiveMinusOne) {
   EXPECT_EQ(dxGetFileSize(game(dir + "missing.bin").c_str()), -1);
 }
 
+// Counts the lines on stderr that contain a piece of text.
+int linesWith(const std::string& err, const std::string& piece) {
+  int n = 0;
+  for (size_t at = err.find(piece); at != std::string::npos; at = err.find(piece, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(HandleTest, EachFailureIsReportedOnceARun) {
+  writeBytes(dir + "garbage.png", "\x89PNG\r\n\x1a\nnot really");
+  writeBytes(dir + "garbage.wav", "RIFF garbage");
+  ::testing::internal::CaptureStderr();
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(dxLoadImage(game(dir + "missing.png").c_str()), -1);
+    EXPECT_EQ(dxLoadImage(game(dir + "garbage.png").c_str()), -1);
+    EXPECT_EQ(dxLoadImage(game(dir + "missing.ogv").c_str()), -1);
+    EXPECT_EQ(dxLoadSound(game(dir + "garbage.wav").c_str(), 3, -1), -1);
+    EXPECT_EQ(dxAddFontFile(game(dir + "missing.ttf").c_str()), 0);
+    dxSetAsyncLoad(1);
+    EXPECT_EQ(dxLoadImage(game(dir + "missing.png").c_str()), -1);
+    dxSetAsyncLoad(0);
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  for (const char* name : {"missing.png", "garbage.png", "missing.ogv", "garbage.wav", "missing.ttf"}) {
+    EXPECT_EQ(linesWith(err, dir + name), 1) << name << "\n" << err;
+  }
+  // Another path still gets its own line.
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(dxLoadImage(game(dir + "other.png").c_str()), -1);
+  EXPECT_EQ(linesWith(::testing::internal::GetCapturedStderr(), dir + "other.png"), 1);
+}
+
 TEST_F(HandleTest, TruncatedPicturesFailSafely) {
   std::vector<uint32_t> px(32 * 32);
   for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | (uint32_t)(i * 2654435761u >> 8);

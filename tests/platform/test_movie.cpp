@@ -116,6 +116,24 @@ TEST_F(MovieTest, PlaysItsFramesInOrderAndStops) {
   }
 }
 
+TEST_F(MovieTest, OnTheTestClockEveryFrameComesDueInTurn) {
+  // No pause between steps: on a test's clock the movie waits for its
+  // decoder, so each step shows exactly the frame due, on any machine.
+  const int id = platform::movie::open("m.ogv");
+  ASSERT_GT(id, 0);
+  platform::movie::play(id);
+  std::vector<int> greys;
+  std::vector<uint32_t> rgba;
+  for (int k = 0; k < 100 && platform::movie::state(id) != 0; ++k) {
+    int w = 0, h = 0;
+    ASSERT_TRUE(platform::movie::frame(id, w, h, rgba)) << "step " << k;
+    greys.push_back(static_cast<int>(rgba[rgba.size() / 2] & 0xFF));
+    dxtest::advanceClock(1000 / kFps);
+  }
+  ASSERT_EQ(greys.size(), static_cast<size_t>(kFrames));
+  for (int i = 0; i < kFrames; ++i) EXPECT_NEAR(greys[static_cast<size_t>(i)], 20 + 20 * i, 12) << i;
+}
+
 TEST_F(MovieTest, PictureHandleDrivesTheMovie) {
   int handle = dxLoadImage("m.ogv", 0);
   ASSERT_GT(handle, 0);
