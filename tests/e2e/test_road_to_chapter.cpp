@@ -31,22 +31,22 @@ class RoadToChapter : public e2e::WholeGameTest {
 TEST_F(RoadToChapter, OptionSavesThenStartLeadsToChapterOneStory) {
   reachMenu();
 
-  // The option screen over the title: music volume up, closed with X; in
+  // The option screen over the title: music volume moved, closed with X; in
   // story mode the close writes the save file.
   chooseEntry(MENU_OPTION);
   ASSERT_TRUE(stepUntil([&] { return scene<OptionSceneController>(1) != nullptr; }, 60));
-  int before = bgmVolume;
+  const int before = bgmVolume;
+  const int delta = before >= 50 ? -1 : 1;  // away from the nearer end
   ASSERT_TRUE(tap(DIK_DOWN));
-  ASSERT_TRUE(hold(DIK_RIGHT, 20));
-  EXPECT_GT(bgmVolume, before);
+  ASSERT_TRUE(hold(delta > 0 ? DIK_RIGHT : DIK_LEFT, 20));
+  EXPECT_EQ(bgmVolume, before + 6 * delta);  // frames 1, 12, 14, 16, 18, 20
   ASSERT_TRUE(tap(DIK_X));
   ASSERT_TRUE(stepUntil([&] { return game->sceneStack->slots[1] == nullptr; }, 300));
   {
+    // The file holds the new volume (little-endian int16 at offset 2).
     std::vector<unsigned char> bytes = testsupport::readFile(folder() + "/SYSTEM_DATA.bin");
-    SystemData saved = makeDefaultSystemData();
-    int keep = bgmVolume;
-    savefile::decode(bytes.data(), bytes.size(), saved);
-    EXPECT_EQ(bgmVolume, keep);  // the file holds the new volume
+    ASSERT_GE(bytes.size(), static_cast<size_t>(savefile::kEntriesOffset));
+    EXPECT_EQ(bytes[2] | bytes[3] << 8, bgmVolume);
   }
 
   // Start: the wave leads into the stage select.
@@ -59,6 +59,45 @@ TEST_F(RoadToChapter, OptionSavesThenStartLeadsToChapterOneStory) {
   ASSERT_TRUE(stepUntil([&] { return scene<NovelSceneController>() != nullptr; }, 300));
   auto* story = scene<NovelSceneController>();
   EXPECT_EQ(static_cast<NovelSceneData*>(story->data)->scriptName, "第1章.txt");
+  EXPECT_EQ(playMode, PLAY_STORY);
+  EXPECT_EQ(difficulty, DIFFICULTY_NORMAL);
+}
+
+// The generated content holds every picture and sound the two menus open,
+// and every card finds its own picture rather than the placeholder.
+TEST_F(RoadToChapter, TheMenusFindAllTheirContent) {
+  reachMenu();
+  chooseEntry(MENU_OPTION);
+  ASSERT_TRUE(stepUntil([&] { return scene<OptionSceneController>(1) != nullptr; }, 60));
+  {
+    auto& o = *static_cast<OptionSceneData*>(scene<OptionSceneController>(1)->data);
+    for (int handle : {o.board.image, o.checkMark, o.knob, o.resetButton, o.resetButtonSelected,
+                       o.confirm.image, o.cursorFrames[0], o.cursorFrames[3]}) {
+      EXPECT_GT(handle, 0) << dxtest::handlePath(handle);
+    }
+    EXPECT_EQ(o.board.x, (800 - o.board.width) / 2);
+  }
+  ASSERT_TRUE(tap(DIK_X));
+  ASSERT_TRUE(stepUntil([&] { return game->sceneStack->slots[1] == nullptr; }, 300));
+
+  chooseEntry(MENU_START);
+  ASSERT_TRUE(stepUntil([&] { return scene<Flip3DSceneController>() != nullptr; }, 600));
+  auto& d = *static_cast<Flip3DSceneData*>(scene<Flip3DSceneController>()->data);
+  std::vector<int> handles = {d.subScenarioBackground, d.wipe.image,      d.skipBox.image,  d.bgm,
+                              d.clearedMark,           d.cursorFrames[0], d.cursorFrames[3]};
+  for (int i = 0; i < 3; ++i) {
+    handles.insert(handles.end(), {d.backgrounds[i], d.difficultyBanners[i], d.modeBanners[i]});
+  }
+  handles.insert(handles.end(), d.wipeRules.begin(), d.wipeRules.end());
+  for (int handle : handles) EXPECT_GT(handle, 0) << dxtest::handlePath(handle);
+
+  ASSERT_FALSE(d.extraNames.empty());  // the tutorials are open from the start
+  for (const std::vector<FlipChip*>& list : d.cards) {
+    for (const FlipChip* card : list) {
+      EXPECT_GT(card->picture, 0) << card->title;
+      EXPECT_NE(dxtest::handlePath(card->picture), kFlipChipPlaceholder) << card->title;
+    }
+  }
 }
 
 }  // namespace

@@ -200,4 +200,89 @@ TEST_F(OptionTest, ClosingSavesOnlyInStoryModeAndPopsAfterTheFade) {
   }
 }
 
+TEST_F(OptionTest, ASecondXRestartsTheFadeAndSavesAgain) {
+  playMode = PLAY_STORY;
+  OptionSceneController* option = open(0);
+  OptionSceneData& d = dataOf(option);
+  frames(15);  // the fade-in
+  press(DIK_X);
+  frames(5);
+  ASSERT_LT(d.board.alpha, 255);
+  ASSERT_EQ(game->sceneStack->slots[1], option);
+  // The keys still act while it fades.
+  d.item = OPTION_BGM_VOLUME;
+  bgmVolume = 40;
+  press(DIK_RIGHT);
+  EXPECT_EQ(bgmVolume, 41);
+  std::remove("SYSTEM_DATA.bin");
+  dxtest::setKey(DIK_X, true);
+  frames(1);
+  dxtest::setKey(DIK_X, false);
+  EXPECT_EQ(d.board.alpha, 255);
+  EXPECT_TRUE(saveFileExists());
+  std::vector<unsigned char> saved = testsupport::readFile("SYSTEM_DATA.bin");
+  ASSERT_GE(saved.size(), 4u);
+  EXPECT_EQ(saved[2] | saved[3] << 8, 41);
+  frames(12);
+  EXPECT_EQ(game->sceneStack->slots[1], option);  // a whole new 200 ms fade
+  frames(3);
+  EXPECT_EQ(game->sceneStack->slots[1], nullptr);
+}
+
+struct OptionDrawCase {
+  int item;
+  int pendingWindowMode;
+  int cursorX, cursorY;
+};
+
+TEST_F(OptionTest, TheBoardShowsKnobsPercentagesAndTheCursor) {
+  for (const char* path : {"Resource/画像/システム関連/オプション画面/サウンド黒玉.png",
+                           "Resource/画像/システム関連/オプション画面/セーブ初期化.png",
+                           "Resource/画像/システム関連/オプション画面/セーブ初期化選択.png"}) {
+    dir->write(path, menutest::pngBytes(8, 8, 0xFF202020));
+  }
+  dir->write("Resource/画像/システム関連/command_cursol.png", menutest::pngBytes(240, 60, 0xFFFFFFFF));
+  bgmVolume = 40;  // knob at 40 * 370 / 100 + 230 = 378
+  seVolume = 75;   // 277.5 truncated: 507
+  const OptionDrawCase cases[] = {
+      {OPTION_WINDOW_MODE, 1, 145, 165}, {OPTION_WINDOW_MODE, 0, 315, 165}, {OPTION_BGM_VOLUME, 1, 362, 268},
+      {OPTION_SE_VOLUME, 1, 491, 348},   {OPTION_RESET_SAVE, 1, 200, 430},
+  };
+  OptionSceneData& d = dataOf(open(0));
+  frames(20);  // past the fade-in
+  for (const OptionDrawCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "item " << c.item << " pending " << c.pendingWindowMode);
+    d.item = c.item;
+    d.pendingWindowMode = c.pendingWindowMode;
+    dxtest::enableTrace(true);
+    dxtest::clearTrace();
+    frames(1);
+    dxtest::enableTrace(false);
+    std::vector<std::pair<int, int>> knobs;
+    int cursorHandle = 0, cursorX = -1, cursorY = -1, resetHandle = 0;
+    bool bgmText = false, seText = false;
+    for (const dxtest::DrawCall& call : dxtest::drawTrace()) {
+      if (call.handle == d.knob) knobs.emplace_back(call.x[0], call.y[0]);
+      for (int frame : d.cursorFrames) {
+        if (call.op == "image" && call.handle == frame) {
+          cursorHandle = frame;
+          cursorX = call.x[0];
+          cursorY = call.y[0];
+        }
+      }
+      if (call.handle == d.resetButton || call.handle == d.resetButtonSelected) resetHandle = call.handle;
+      if (call.op == "text" && call.text == "40％") bgmText = call.x[0] == 650 && call.y[0] == 295;
+      if (call.op == "text" && call.text == "75％") seText = call.x[0] == 650 && call.y[0] == 370;
+    }
+    EXPECT_EQ(knobs, (std::vector<std::pair<int, int>>{{378, 280}, {507, 360}}));
+    EXPECT_EQ(cursorX, c.cursorX);
+    EXPECT_EQ(cursorY, c.cursorY);
+    // Ten frames each of the four cursor frames.
+    EXPECT_EQ(cursorHandle, d.cursorFrames[((activeFrameCount - 1) % 40) / 10]);
+    EXPECT_EQ(resetHandle, c.item == OPTION_RESET_SAVE ? d.resetButtonSelected : d.resetButton);
+    EXPECT_TRUE(bgmText);
+    EXPECT_TRUE(seText);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "menus/stage_select/stage_select.h"
 
+#include <algorithm>
 #include <iterator>
 #include <set>
 
@@ -84,6 +85,10 @@ TEST_F(StageSelectTest, CardsAndModesFollowTheProgress) {
     EXPECT_EQ(playMode, c.modes == 3 ? PLAY_SUB_SCENARIO : PLAY_STORY);
     press(DIK_DOWN);
     EXPECT_EQ(playMode, PLAY_EXTRA);
+    press(DIK_DOWN);
+    EXPECT_EQ(playMode, PLAY_STORY);
+    press(DIK_DOWN);  // wraps to the last mode
+    EXPECT_EQ(playMode, c.modes - 1);
   }
 }
 
@@ -313,6 +318,257 @@ TEST_F(StageSelectTest, OpensWithTheRuleWipeOverRecolouredCastles) {
   EXPECT_EQ(later.front().handle, d.backgrounds[DIFFICULTY_HARD]);
   EXPECT_EQ(later.back().op, "rulewipe");  // still drawn once finished
   EXPECT_EQ(later.back().border, 255);
+}
+
+struct SkipCursorCase {
+  int start;
+  std::vector<int> keys;  // pressed together on one frame
+  int expected;
+};
+
+TEST_F(StageSelectTest, BothKeysToggleTheSkipCursor) {
+  const SkipCursorCase cases[] = {
+      {0, {DIK_UP}, 1},           {1, {DIK_UP}, 0},           {0, {DIK_DOWN}, 1},        {1, {DIK_DOWN}, 0},
+      {0, {DIK_UP, DIK_DOWN}, 0}, {1, {DIK_UP, DIK_DOWN}, 0}, {1, {DIK_LEFT, DIK_C}, 1},
+  };
+  systemData.stageRecords[0].cleared = 1;
+  Flip3DSceneData& d = open();
+  press(DIK_Z);
+  ASSERT_EQ(d.skipBoxOpen, 1);
+  for (const SkipCursorCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << " keys " << c.keys.size());
+    d.skipCursor = c.start;
+    for (int key : c.keys) dxtest::setKey(key, true);
+    frames(1);
+    dxtest::clearKeys();
+    frames(1);
+    EXPECT_EQ(d.skipCursor, c.expected);
+    EXPECT_EQ(d.skipBoxOpen, 1);
+    EXPECT_EQ(difficulty, DIFFICULTY_NORMAL);  // C is not read while asking
+  }
+}
+
+TEST_F(StageSelectTest, FlipsStopAtTheEndsOfTheList) {
+  unlockChapters({2, 3});
+  Flip3DSceneData& d = open();
+  ASSERT_EQ(d.cards[PLAY_STORY].size(), 3u);
+  press(DIK_LEFT);
+  EXPECT_EQ(d.selected[PLAY_STORY], 0);
+  for (int i = 0; i < 4; ++i) press(DIK_RIGHT);
+  EXPECT_EQ(d.selected[PLAY_STORY], 2);
+  // Each mode keeps its own selection.
+  press(DIK_UP);
+  EXPECT_EQ(d.selected[PLAY_EXTRA], 0);
+  press(DIK_DOWN);
+  EXPECT_EQ(d.selected[PLAY_STORY], 2);
+}
+
+struct MarkCase {
+  const char* name;
+  int mode;
+  std::vector<int> clearedRecords;  // chapter records
+  int extraClears;                  // extra records named like the selected stage
+  int cPresses;
+  int marks;
+};
+
+TEST_F(StageSelectTest, TheClearedMarkFollowsTheDifficultyAndTheRecords) {
+  const MarkCase cases[] = {
+      {"normal clear at normal", PLAY_STORY, {0}, 0, 0, 1},
+      {"normal clear at hard", PLAY_STORY, {0}, 0, 1, 0},
+      {"hard clear at hard", PLAY_STORY, {1}, 0, 1, 1},
+      {"nightmare clear at nightmare", PLAY_STORY, {2}, 0, 2, 1},
+      {"nothing cleared", PLAY_STORY, {}, 0, 0, 0},
+      {"extra cleared", PLAY_EXTRA, {}, 1, 0, 1},
+      {"extra cleared under two records", PLAY_EXTRA, {}, 2, 0, 2},
+      {"extra not cleared", PLAY_EXTRA, {0}, 0, 0, 0},
+      {"never in the sub-scenarios", PLAY_SUB_SCENARIO, {0, 1, 2}, 0, 0, 0},
+  };
+  dir->write("Resource/画像/システム関連/ステージクリア！.png", menutest::pngBytes(4, 4, 0xFFFFFF00));
+  dir->write("ExStageData/チュートリアル１.bin", std::string("x"));
+  for (const MarkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rebuildSave();
+    systemData.flags[SAVE_FLAG_NIGHTMARE_UNLOCKED] = 1;
+    systemData.flags[SAVE_FLAG_SUB_SCENARIO_MODE] = 1;
+    for (int record : c.clearedRecords) systemData.stageRecords[static_cast<size_t>(record)].cleared = 1;
+    StageRecord* extra = systemData.findRecord("チュートリアル１");
+    ASSERT_NE(extra, nullptr);
+    if (c.extraClears > 0) extra->cleared = 1;
+    if (c.extraClears > 1) {
+      systemData.stageRecords.push_back(*extra);
+      systemData.stageRecords.back().cleared = 3;
+    }
+    // A chapter record of the same name is not an extra stage's record.
+    StageRecord chapterNamedLikeIt = systemData.stageRecords[5];
+    systemData.stageRecords[5].name = "チュートリアル１";
+    systemData.stageRecords[5].cleared = 1;
+    Flip3DSceneData& d = open();
+    systemData.stageRecords[5] = chapterNamedLikeIt;
+    for (int i = 0; i < c.cPresses; ++i) press(DIK_C);
+    for (int m = PLAY_STORY; m < c.mode; ++m) press(DIK_UP);
+    ASSERT_EQ(playMode, c.mode);
+    dxtest::enableTrace(true);
+    dxtest::clearTrace();
+    frames(1);
+    dxtest::enableTrace(false);
+    EXPECT_EQ(drawsOf(d.clearedMark), c.marks);
+    for (const dxtest::DrawCall& call : dxtest::drawTrace()) {
+      if (call.handle != d.clearedMark) continue;
+      EXPECT_EQ(call.x[0], 300);
+      EXPECT_EQ(call.y[0], 405);
+    }
+  }
+}
+
+TEST_F(StageSelectTest, DrawsCardsTitleBannersAndTheSkipBoxInOrder) {
+  for (const char* path :
+       {"Resource/画像/背景/城set.png", "Resource/画像/背景/黒.png", "Resource/画像/背景/en2.png",
+        "Resource/画像/背景/？？？.png", "Resource/画像/システム関連/ストーリーモード.png",
+        "Resource/画像/システム関連/ノーマル.png", "Resource/画像/システム関連/p1_window3.png",
+        "Resource/画像/システム関連/ステージクリア！.png"}) {
+    dir->write(path, menutest::pngBytes(8, 6, 0xFF804020));
+  }
+  dir->write("Resource/画像/システム関連/command_cursol.png", menutest::pngBytes(240, 60, 0xFFFFFFFF));
+  unlockChapters({2, 3, 4});
+  systemData.stageRecords[3].cleared = 1;  // chapter 2, normal
+  Flip3DSceneData& d = open();
+  press(DIK_RIGHT);
+  frames(40);
+  const std::vector<FlipChip*>& cards = d.cards[PLAY_STORY];
+  ASSERT_EQ(cards.size(), 4u);
+
+  auto drawnFrame = [&]() {
+    dxtest::enableTrace(true);
+    dxtest::clearTrace();
+    frames(1);
+    dxtest::enableTrace(false);
+    std::vector<std::string> seen;
+    for (const dxtest::DrawCall& call : dxtest::drawTrace()) {
+      std::string what = call.op;
+      if (call.op == "box" || call.op == "text") {
+        // Their handle fields hold the fill flag and the font.
+      } else if (call.handle == d.backgrounds[DIFFICULTY_NORMAL]) {
+        what = "castle";
+      }
+      for (size_t i = 0; i < cards.size(); ++i) {
+        if (call.op == "quad" && call.handle == cards[i]->picture) what = "card" + std::to_string(i);
+      }
+      if (call.op == "image") {
+        if (call.handle == d.clearedMark) what = "mark";
+        if (call.handle == d.modeBanners[PLAY_STORY]) what = "mode";
+        if (call.handle == d.difficultyBanners[DIFFICULTY_NORMAL]) what = "difficulty";
+        if (call.handle == d.skipBox.image) what = "box";
+        for (int frame : d.cursorFrames) {
+          if (call.handle == frame) what = "cursor";
+        }
+      }
+      if (call.op == "text") what = "text:" + call.text;
+      if (call.op == "quad" || call.op == "image" || call.op == "box") {
+        what += "@" + std::to_string(call.x[0]) + "," + std::to_string(call.y[0]);
+      }
+      seen.push_back(what);
+    }
+    return seen;
+  };
+  // The stretched cards: the selected one in its slot, drawn last.
+  const Strings carousel = {"castle@0,0",    "card0@-150,150", "text:第二章「BEE CAREFUL」",
+                            "card2@650,150", "card3@1000,150", "card1@200,100",
+                            "mark@300,405",  "mode@0,0",       "difficulty@0,556",
+                            "rulewipe"};
+  Strings seen = drawnFrame();
+  // Without any font to make the title font from, the title cannot show.
+  if (d.titleFont == -1) {
+    Strings withoutTitle = carousel;
+    withoutTitle.erase(withoutTitle.begin() + 2);
+    EXPECT_EQ(seen, withoutTitle);
+  } else {
+    EXPECT_EQ(seen, carousel);
+  }
+  for (const dxtest::DrawCall& call : dxtest::drawTrace()) {
+    if (call.handle != cards[1]->picture) continue;
+    EXPECT_EQ(call.x[2], 600);  // stretched to 400 x 300
+    EXPECT_EQ(call.y[2], 400);
+  }
+
+  press(DIK_Z);
+  ASSERT_EQ(d.skipBoxOpen, 1);
+  for (int cursor : {0, 1}) {
+    SCOPED_TRACE(cursor);
+    d.skipCursor = cursor;
+    seen = drawnFrame();
+    const std::string cursorAt = "cursor@295," + std::to_string(215 + 55 * cursor);
+    auto box = std::find(seen.begin(), seen.end(), "box@0,138");
+    ASSERT_NE(box, seen.end());
+    const Strings tail(box, seen.end());
+    EXPECT_EQ(tail, (Strings{"box@0,138", "box@300,200", "text:シナリオを飛ばしますか？", "text:はい",
+                             "text:いいえ", cursorAt, "mode@0,0", "difficulty@0,556", "rulewipe"}));
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), cursorAt), 1);
+  }
+}
+
+// A second of 8-bit mono silence at 8000 Hz, as a WAV file.
+std::vector<unsigned char> silentWav() {
+  const uint32_t samples = 8000;
+  std::vector<unsigned char> b;
+  auto put = [&](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  };
+  for (char c : std::string("RIFF")) b.push_back(static_cast<unsigned char>(c));
+  put(36 + samples, 4);
+  for (char c : std::string("WAVEfmt ")) b.push_back(static_cast<unsigned char>(c));
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(1, 2);  // mono
+  put(8000, 4);
+  put(8000, 4);
+  put(1, 2);
+  put(8, 2);
+  for (char c : std::string("data")) b.push_back(static_cast<unsigned char>(c));
+  put(samples, 4);
+  b.insert(b.end(), samples, 0x80);
+  return b;
+}
+
+TEST_F(StageSelectTest, MusicLoopsAtTheCurrentVolumeAndStopsOnLeaving) {
+  dir->write("Resource/音響/BGM/旅路はいずこに.mp3", silentWav());
+  bgmVolume = 50;
+  Flip3DSceneData& d = open();
+  ASSERT_GT(d.bgm, 0);
+  auto soundCalls = [&](const char* op) {
+    std::vector<int> args;
+    for (const dxtest::SoundCall& call : dxtest::soundTrace()) {
+      if (call.op == op && call.handle == d.bgm) args.push_back(call.arg);
+    }
+    return args;
+  };
+  dxtest::enableTrace(true);
+  dxtest::clearTrace();
+  frames(1);
+  EXPECT_EQ(soundCalls("play"), std::vector<int>{PLAY_LOOP});
+  EXPECT_EQ(soundCalls("volume"), std::vector<int>{127});
+  EXPECT_EQ(dxIsSoundPlaying(d.bgm), 1);
+
+  dxtest::clearTrace();
+  bgmVolume = 40;
+  frames(1);
+  EXPECT_TRUE(soundCalls("play").empty());  // still playing
+  EXPECT_EQ(soundCalls("volume"), std::vector<int>{102});
+
+  dxStopSound(d.bgm);
+  dxtest::clearTrace();
+  frames(1);
+  EXPECT_EQ(soundCalls("play"), std::vector<int>{PLAY_LOOP});  // restarted
+
+  const int bgm = d.bgm;
+  dxtest::clearTrace();
+  press(DIK_X);
+  EXPECT_EQ(handOvers(), Strings{"title"});
+  EXPECT_EQ(dxIsSoundPlaying(bgm), 0);
+  bool musicStopped = false;
+  for (const dxtest::SoundCall& call : dxtest::soundTrace()) musicStopped |= call.op == "stopmusic";
+  EXPECT_TRUE(musicStopped);
+  dxtest::enableTrace(false);
 }
 
 }  // namespace

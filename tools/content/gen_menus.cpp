@@ -27,11 +27,18 @@ constexpr int kBoardY = (600 - kBoardH) / 2;
 void optionPictures(ContentWriter& out) {
   Canvas board = content::placeholder(kBoardW, kBoardH, 0xFF283848, "");
   board.label(30, 24, "OPTION", 0xFFFFFFFF, 4);
-  // Window mode: the check mark lands at (195, 188) or (360, 188).
-  board.label(230 - kBoardX, 196 - kBoardY, "WINDOW", 0xFFFFFFFF, 2);
-  board.label(395 - kBoardX, 196 - kBoardY, "FULL SCREEN", 0xFFFFFFFF, 2);
-  board.frame(195 - kBoardX, 188 - kBoardY, 32, 32, 0xFFB0B0B0);
-  board.frame(360 - kBoardX, 188 - kBoardY, 32, 32, 0xFFB0B0B0);
+  // Window mode: the cursor ring (60 x 60 at (145, 165) or (315, 165), the
+  // reset entry's at (200, 430)) circles a radio dot; the check mark lands at
+  // (195, 188) or (360, 188), its box kept clear of the ring.
+  const int dots[3][2] = {{175, 195}, {345, 195}, {230, 460}};
+  for (const auto& dot : dots) {
+    board.circle(dot[0] - kBoardX, dot[1] - kBoardY, 8, 0xFFB0B0B0);
+    board.circle(dot[0] - kBoardX, dot[1] - kBoardY, 5, 0xFF283848);
+  }
+  board.label(236 - kBoardX, 196 - kBoardY, "WINDOW", 0xFFFFFFFF, 2);
+  board.label(401 - kBoardX, 196 - kBoardY, "FULL SCREEN", 0xFFFFFFFF, 2);
+  board.frame(203 - kBoardX, 192 - kBoardY, 26, 26, 0xFFB0B0B0);
+  board.frame(368 - kBoardX, 192 - kBoardY, 26, 26, 0xFFB0B0B0);
   // Sliders: the knob runs from x 230 to 600 at y 280 and 360.
   const int rows[2] = {280, 360};
   const char* names[2] = {"BGM", "SE"};
@@ -41,9 +48,10 @@ void optionPictures(ContentWriter& out) {
   }
   out.picture("Resource/画像/システム関連/オプション画面/オプション画面土台.png", board);
 
+  // The tick sits in the right part of the picture, inside the box above.
   Canvas check(32, 32);
-  for (int i = 0; i < 8; ++i) check.rect(6 + i, 14 + i, 4, 4, 0xFFFF4040);
-  for (int i = 0; i < 16; ++i) check.rect(13 + i, 21 - i, 4, 4, 0xFFFF4040);
+  for (int i = 0; i < 7; ++i) check.rect(11 + i, 14 + i, 3, 3, 0xFFFF4040);
+  for (int i = 0; i < 13; ++i) check.rect(17 + i, 20 - i, 3, 3, 0xFFFF4040);
   out.picture("Resource/画像/システム関連/オプション画面/チェックマーク.png", check);
 
   Canvas knob(24, 24);

@@ -113,8 +113,10 @@ void Flip3DSceneController::update() {
 
 void Flip3DSceneController::updateSkipConfirm() {
   Flip3DSceneData& d = *flip;
-  if (keyPressed(DIK_UP) && ++d.skipCursor > 1) d.skipCursor = 0;
-  if (keyPressed(DIK_DOWN) && ++d.skipCursor > 1) d.skipCursor = 0;
+  // Both keys toggle; pressed together they land on "はい".
+  if (keyPressed(DIK_UP)) ++d.skipCursor;
+  if (keyPressed(DIK_DOWN)) ++d.skipCursor;
+  if (d.skipCursor > 1) d.skipCursor = 0;
   if (keyPressed(DIK_Z)) {
     const std::vector<FlipChip*>& cards = d.cards[PLAY_STORY];
     const int pick = d.selected[PLAY_STORY];
