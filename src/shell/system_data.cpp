@@ -180,6 +180,11 @@ void decode(const unsigned char* bytes, size_t size, SystemData& data) {
   in.i16(0, windowModeSetting);
   in.i16(2, bgmVolume);
   in.i16(4, seVolume);
+  // Options outside their ranges (a damaged file) fall back into them, so the
+  // option screen never shows or applies an impossible value.
+  bgmVolume = std::clamp(bgmVolume, 0, 100);
+  seVolume = std::clamp(seVolume, 0, 100);
+  if (windowModeSetting != 0) windowModeSetting = 1;
   for (int i = 0; i < 8; ++i) in.i16(6 + 2 * i, data.flags[i]);
   if (data.flags[SAVE_FLAG_ENDING_SEEN] == 1) data.flags[SAVE_FLAG_EXTRA_UNLOCKED] = 1;
 

@@ -372,6 +372,29 @@ TEST_F(DamagedSaveTest, HostileFilesLoadWithoutHarm) {
   }
 }
 
+// Options outside their ranges come back inside them.
+TEST_F(DamagedSaveTest, OptionsOutOfRangeAreBroughtBack) {
+  const struct {
+    int window, bgm, se;
+    int wantWindow, wantBgm, wantSe;
+  } cases[] = {
+      {0, 100, 0, 0, 100, 0},
+      {7, 30000, -5, 1, 100, 0},
+      {-1, -32768, 101, 1, 0, 100},
+  };
+  for (const auto& c : cases) {
+    Bytes file = good;
+    write16(file, 0, c.window);
+    write16(file, 2, c.bgm);
+    write16(file, 4, c.se);
+    SystemData data = makeDefaultSystemData();
+    savefile::decode(file.data(), file.size(), data);
+    EXPECT_EQ(windowModeSetting, c.wantWindow);
+    EXPECT_EQ(bgmVolume, c.wantBgm);
+    EXPECT_EQ(seVolume, c.wantSe);
+  }
+}
+
 TEST_F(DamagedSaveTest, LeftoverTempFileIsHarmless) {
   writeSave(good);
   dir.write("SYSTEM_DATA.bin.tmp", "half a save");

@@ -30,7 +30,8 @@ void battleScene(ContentWriter& out) {
   panel(out, "p1_window2.png", 290, 190, 0xE0304030, "");
   panel(out, "p1a_command.png", 240, 220, 0xE0303050, "");
   panel(out, "p1_window3a.png", 280, 228, 0xE0303050, "");
-  panel(out, "p1_window3.png", 230, 100, 0xE0303050, "");
+  // Tall enough for both lines of a yes/no question at their text size.
+  panel(out, "p1_window3.png", 230, 130, 0xE0303050, "");
   panel(out, "説明ウィンドウ.png", 800, 56, 0xC0202020, "");
   panel(out, "称号獲得メッセージ枠(4つまで).png", 550, 250, 0xE0403010, "TITLE");
   panel(out, "勝利条件.png", 463, 216, 0xE0204060, "VICTORY");
