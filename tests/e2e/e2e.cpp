@@ -6,6 +6,7 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/globals.h"
+#include "shell/system_data.h"
 #include "shell/title_scene.h"
 
 namespace e2e {
@@ -24,6 +25,9 @@ void WholeGameTest::SetUp() {
   // Every test is a fresh run of the game.
   logoVoicePlayed = false;
   activeFrameCount = 0;
+  // The stage select's last choice is not saved: a new run starts without it.
+  playMode = PLAY_STORY;
+  difficulty = DIFFICULTY_NORMAL;
   dir_ = std::make_unique<testsupport::TempDir>();
   // The generated content is shared read-only (linked in); the save file is
   // written here.

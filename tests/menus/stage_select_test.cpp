@@ -248,7 +248,13 @@ TEST_F(StageSelectTest, CardPicturesFallBack) {
     }
     const std::string expected = c.expected ? pathOf(c.expected) : "";
     SCOPED_TRACE(base + " -> " + expected);
+    testing::internal::CaptureStderr();
     FlipChip chip(base, "title", 1, 2, 3, 4);
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    // Only a picture that is there but unreadable, or no picture at all, is reported.
+    if (c.expected && c.files.front()[0] != '!') {
+      EXPECT_EQ(warnings, "");
+    }
     if (c.expected) {
       EXPECT_EQ(dxtest::handlePath(chip.picture), expected);
     } else {
