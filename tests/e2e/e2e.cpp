@@ -1,5 +1,7 @@
 #include "e2e/e2e.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "app/app.h"
@@ -58,7 +60,13 @@ void WholeGameTest::TearDown() {
 std::string WholeGameTest::contentDir() const { return CONTENT_DIR; }
 
 bool WholeGameTest::step(int n) {
-  for (int i = 0; i < n && !ended; ++i) ended = !game->iterate();
+  for (int i = 0; i < n && !ended; ++i) {
+    // Loading threads run on real time while the test's clock is virtual:
+    // give pending loads real time, as a player's wait would, so a busy
+    // machine cannot make a battle miss its frame budget in a test.
+    for (int w = 0; w < 200 && dxGetAsyncLoadCount() > 0; ++w) usleep(1000);
+    ended = !game->iterate();
+  }
   return !ended;
 }
 
