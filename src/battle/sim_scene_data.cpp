@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/scene/unit_state.h"
+#include "platform/dx.h"
 
 SimSceneData::~SimSceneData() {
   for (Unit* u : units) deleteUnit(u);
@@ -10,6 +11,8 @@ SimSceneData::~SimSceneData() {
   areaStatuses.clear();
   delete stageData;
   delete map;
+  // The record's title frame is a picture this data loaded for it.
+  if (stageRecord != nullptr) dxDeleteImage(stageRecord->titleFrameImage, 0);
   delete stageRecord;
 }
 

@@ -164,6 +164,12 @@ void SimSceneData::loadGuidePages() {
 
 SimSceneData::SceneParts::~SceneParts() {
   SimSceneData& d = *owner;
+  // Layers leave their pictures to the scene that loaded them.
+  for (BaseLayer* l : {static_cast<BaseLayer*>(d.dialogWindow), static_cast<BaseLayer*>(d.guideWindow),
+                       static_cast<BaseLayer*>(d.victoryWindow), static_cast<BaseLayer*>(d.defeatWindow),
+                       static_cast<BaseLayer*>(d.battleStartLayer)}) {
+    if (l != nullptr) dxDeleteImage(l->image, 0);
+  }
   for (GameState*& s : d.gameStates) {
     delete s;
     s = nullptr;

@@ -1,0 +1,297 @@
+// The battle's flow around its ends: what the scene data releases and what a
+// victory records.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/scene/battle_state.h"
+#include "battle/scene/sim_scene_controller.h"
+#include "battle/sim_scene_data.h"
+#include "battle/stage/stage_file.h"
+#include "gtest/gtest.h"
+#include "platform/dx.h"
+#include "platform/testing.h"
+#include "shell/game.h"
+#include "shell/globals.h"
+#include "shell/layer.h"
+#include "shell/scene_factory.h"
+#include "shell/system_data.h"
+#include "shell/window_layer.h"
+#include "support/headless.h"
+
+namespace {
+
+struct Seen {
+  std::vector<std::string> stories;
+  int stageSelects = 0;
+  bool closeStory = false;
+} seen;
+
+class QuietScene : public SceneController {
+ public:
+  explicit QuietScene(Game* g) {
+    game = g;
+    data = new SceneData();
+    draw = new SceneDraw(data);
+  }
+  void update() override {
+    if (seen.closeStory) game->popOverlay();  // last act: this scene is gone
+  }
+};
+
+SceneController* makeStory(Game* g, const std::string& script) {
+  seen.stories.push_back(script);
+  return new QuietScene(g);
+}
+
+SceneController* makeStageSelect(Game* g) {
+  ++seen.stageSelects;
+  return new QuietScene(g);
+}
+
+// A 1 x 1 picture.
+const std::vector<unsigned char> kTinyPng = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+    0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78,
+    0xda, 0x63, 0x64, 0x60, 0xf8, 0x5f, 0x0f, 0x00, 0x02, 0x87, 0x01, 0x80, 0xeb, 0x47,
+    0xba, 0x92, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+class BattleFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::useHeadlessDrivers();
+    dxtest::useVirtualClock(true);
+    dxtest::setClock(1000);
+    dxtest::clearKeys();
+    dxtest::setWindowActive(true);
+    debugMode = false;
+    overlayActive = false;
+    playMode = PLAY_STORY;
+    difficulty = 0;
+    seen = Seen();
+    savedFactory = sceneFactory();
+    savedRecords = systemData.stageRecords;
+    savedFlags.assign(std::begin(systemData.flags), std::end(systemData.flags));
+
+    StageFile stage;
+    std::fill(std::begin(stage.terrain), std::end(stage.terrain), 1);
+    StageUnitRecord u;
+    u.name = "ペムリン";
+    u.side = SIDE_ALLY;
+    u.x = u.y = 10;
+    u.maxHP = u.hp = 10;
+    u.move = 5;
+    stage.units.push_back(u);
+    stage.settings.cursorStartX = 10;
+    stage.settings.cursorStartY = 10;
+    std::vector<unsigned char> bytes;
+    std::string fault;
+    ASSERT_TRUE(encodeStageFile(stage, bytes, fault)) << fault;
+    dir.write("Resource/マップデータ/STAGE1.bin", bytes);
+    cd = std::make_unique<testsupport::ChangeDir>(dir.path());
+
+    game.startUp();
+    ASSERT_EQ(dxProcessMessages(), 0);
+    sceneFactory().story = makeStory;
+    sceneFactory().stageSelect = makeStageSelect;
+
+    // Chapters 1 to 12, normal, hard, nightmare, then two extra stages.
+    systemData.stageRecords.clear();
+    for (int c = 1; c <= 12; ++c) {
+      for (const char* suffix : {"", "_HARD", "_NIGHTMARE"}) {
+        systemData.stageRecords.emplace_back("STAGE" + std::to_string(c) + suffix);
+        systemData.stageRecords.back().difficulty = static_cast<int>(systemData.stageRecords.size() - 1) % 3;
+      }
+    }
+    systemData.stageRecords.emplace_back("Ex1");
+    systemData.stageRecords.emplace_back("Ex2");
+    std::fill(std::begin(systemData.flags), std::end(systemData.flags), 0);
+  }
+
+  void TearDown() override {
+    game.shutDown();
+    game.clearScenes();
+    sceneFactory() = savedFactory;
+    systemData.stageRecords = savedRecords;
+    std::copy(savedFlags.begin(), savedFlags.end(), std::begin(systemData.flags));
+    playMode = PLAY_STORY;
+    difficulty = 0;
+    overlayActive = false;
+    debugMode = false;
+  }
+
+  // A fresh battle alone on the stack.
+  SimSceneController* open() {
+    game.clearScenes();
+    overlayActive = false;
+    battle = new SimSceneController(&game, "STAGE1");
+    game.changeScene(battle, 1, 0);
+    return battle;
+  }
+
+  void throughStartScript() {
+    for (int i = 0; i < 60000 && dxGetAsyncLoadCount() != 0; ++i) usleep(1000);
+    for (int i = 0; i < 200 && seen.stories.empty(); ++i) ASSERT_TRUE(game.iterate());
+    ASSERT_EQ(seen.stories.size(), 1u);
+    seen.closeStory = true;
+    ASSERT_TRUE(game.iterate());
+    seen.closeStory = false;
+    ASSERT_FALSE(overlayActive);
+  }
+
+  // Wins the open battle as though its record had this name.
+  void winAs(const std::string& recordName) {
+    battle->sim()->stageRecord->name = recordName;
+    battle->mode = VICTORY;
+    ASSERT_TRUE(game.iterate());
+    ASSERT_EQ(battle->battleOver, 1);
+  }
+
+  testsupport::TempDir dir;
+  std::unique_ptr<testsupport::ChangeDir> cd;
+  Game game;
+  SceneFactory savedFactory;
+  std::vector<StageRecord> savedRecords;
+  std::vector<int16_t> savedFlags;
+  SimSceneController* battle = nullptr;
+};
+
+TEST_F(BattleFlow, PicturesHeldByTheRecordAndTheLayersGoWithTheBattle) {
+  const std::string system = "Resource/画像/システム関連/";
+  for (const std::string& path :
+       {system + "称号獲得メッセージ枠(4つまで).png", system + "p1_window3.png",
+        system + "説明ウィンドウ.png", system + "勝利条件.png", system + "敗北条件.png",
+        std::string("Resource/画像/背景/BATTLE_START.png")})
+    dir.write(path, kTinyPng);
+  open();
+  for (int i = 0; i < 60000 && dxGetAsyncLoadCount() != 0; ++i) usleep(1000);
+  const SimSceneData& d = *battle->sim();
+  const int pictures[] = {d.stageRecord->titleFrameImage, d.dialogWindow->image, d.guideWindow->image,
+                          d.victoryWindow->image,         d.defeatWindow->image, d.battleStartLayer->image};
+  for (int h : pictures) {
+    int w = 0, ht = 0;
+    dxGetImageSize(h, &w, &ht);
+    ASSERT_EQ(w, 1) << dxtest::handlePath(h);
+  }
+  game.changeScene(new QuietScene(&game), 1, 0);
+  battle = nullptr;
+  for (int h : pictures) {
+    int w = -1, ht = -1;
+    dxGetImageSize(h, &w, &ht);
+    EXPECT_EQ(w, 0) << dxtest::handlePath(h);
+    EXPECT_EQ(ht, 0) << dxtest::handlePath(h);
+  }
+}
+
+TEST_F(BattleFlow, VictoryFlagsFollowTheRecordNameWithItsSuffix) {
+  struct Case {
+    const char* name;
+    int nightmare, subScenario;
+  };
+  const Case cases[] = {{"STAGE12", 1, 0},
+                        {"STAGE12_HARD", 0, 0},
+                        {"STAGE10", 0, 1},
+                        {"STAGE10_HARD", 0, 1},
+                        {"STAGE10_NIGHTMARE", 0, 0}};
+  for (const Case& c : cases) {
+    std::fill(std::begin(systemData.flags), std::end(systemData.flags), 0);
+    seen = Seen();
+    open();
+    throughStartScript();
+    winAs(c.name);
+    EXPECT_EQ(systemData.flags[SAVE_FLAG_NIGHTMARE_UNLOCKED], c.nightmare) << c.name;
+    EXPECT_EQ(systemData.flags[SAVE_FLAG_SUB_SCENARIO_MODE], c.subScenario) << c.name;
+  }
+}
+
+TEST_F(BattleFlow, ChapterTwelveOpensExtrasAndExtrasOpenNoChapter) {
+  open();
+  throughStartScript();
+  winAs("Ex1");
+  auto& list = systemData.stageRecords;
+  EXPECT_EQ(list[36].cleared, 1);
+  EXPECT_EQ(list[37].unlocked, 0);  // no chapter after an extra stage
+  for (int i = 0; i < 36; ++i) EXPECT_EQ(list[i].unlocked, 0) << i;
+
+  seen = Seen();
+  open();
+  throughStartScript();
+  winAs("STAGE12_NIGHTMARE");
+  EXPECT_EQ(list[35].cleared, 1);
+  EXPECT_EQ(list[37].unlocked, 1);
+  EXPECT_EQ(list[33].unlocked, 0);
+}
+
+TEST_F(BattleFlow, LowerScoreKeepsSavedResultsButCountsTheClear) {
+  auto& saved = systemData.stageRecords[3];  // STAGE2
+  saved.scores[4] = 500;
+  saved.grades[4] = 4;
+  saved.turn = 7;
+  open();
+  throughStartScript();
+  StageRecord& now = *battle->sim()->stageRecord;
+  now.scores[4] = 100;
+  now.grades[4] = 1;
+  now.turn = 20;
+  winAs("STAGE2");
+  EXPECT_EQ(saved.scores[4], 500);
+  EXPECT_EQ(saved.grades[4], 4);
+  EXPECT_EQ(saved.turn, 7);
+  EXPECT_EQ(saved.clears, 1);
+  for (int i : {6, 7, 8}) EXPECT_EQ(systemData.stageRecords[i].unlocked, 1) << i;
+
+  // An equal score replaces them.
+  seen = Seen();
+  open();
+  throughStartScript();
+  StageRecord& again = *battle->sim()->stageRecord;
+  again.scores[4] = 500;
+  again.grades[4] = 3;
+  again.turn = 9;
+  winAs("STAGE2");
+  EXPECT_EQ(saved.grades[4], 3);
+  EXPECT_EQ(saved.turn, 9);
+  EXPECT_EQ(saved.clears, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleFlow, EarlierFontsGoAndTheFirstFrameMakesTheBattlesOwn) {
+  const int earlier = dxCreateFont("りいポップ角 R", 18, 3, FONT_ANTIALIAS, -1, -1, 0, -1);
+  if (earlier == -1) GTEST_SKIP() << "no font face on this machine";
+  ASSERT_EQ(dxDrawTextWithFont(0, 0, "a", 0, earlier), 0);
+  open();
+  EXPECT_EQ(dxDrawTextWithFont(0, 0, "a", 0, earlier), -1);
+  throughStartScript();
+  EXPECT_EQ(dxDrawTextWithFont(0, 0, "a", 0, battle->sim()->panelFont), 0);
+  EXPECT_EQ(dxDrawTextWithFont(0, 0, "a", 0, battleFontSmall), 0);
+  EXPECT_EQ(dxDrawTextWithFont(0, 0, "a", 0, battleFontLarge), 0);
+}
+
+TEST_F(BattleFlow, AfterClearScriptReplacesTheBattleOnceTheClearScriptEnds) {
+  open();
+  throughStartScript();
+  battle->sim()->afterClearScript = "after.txt";
+  battle->mode = VICTORY;
+  ASSERT_TRUE(game.iterate());
+  ASSERT_EQ(seen.stories.size(), 2u);  // the clear script
+  seen.closeStory = true;
+  ASSERT_TRUE(game.iterate());
+  seen.closeStory = false;
+  ASSERT_EQ(seen.stories.size(), 2u);
+  ASSERT_TRUE(game.iterate());
+  ASSERT_EQ(seen.stories.size(), 3u);
+  EXPECT_EQ(seen.stories[2], "after.txt");
+  EXPECT_EQ(seen.stageSelects, 0);
+  EXPECT_EQ(dynamic_cast<SimSceneController*>(game.sceneStack->slots[0]), nullptr);
+  EXPECT_EQ(game.sceneStack->slots[1], nullptr);
+}
+
+}  // namespace
