@@ -1,7 +1,5 @@
 // The battle scene: loading, the start script, music, the extra-stage
 // opening, the cursor, the player's states and the unit menu.
-#include <unistd.h>
-
 #include <cmath>
 #include <future>
 #include <memory>
@@ -25,162 +23,12 @@
 #include "shell/scene_factory.h"
 #include "shell/system_data.h"
 #include "shell/window_layer.h"
+#include "battle_fixture.h"
 #include "support/headless.h"
 
 namespace {
 
-// What the fake story and stage-select scenes saw.
-struct Opened {
-  std::vector<std::string> stories;
-  int loadsPendingAtStory = -1;
-  int musicPlayingAtStory = -1;
-  int stageSelects = 0;
-  bool closeStory = false;
-  int bgm = -1;
-} opened;
-
-class FakeStory : public SceneController {
- public:
-  explicit FakeStory(Game* g) {
-    game = g;
-    data = new SceneData();
-    draw = new SceneDraw(data);
-  }
-  void update() override {
-    if (opened.closeStory) game->popOverlay();  // last act: this scene is gone
-  }
-};
-
-SceneController* makeFakeStory(Game* g, const std::string& script) {
-  opened.stories.push_back(script);
-  opened.loadsPendingAtStory = dxGetAsyncLoadCount();
-  opened.musicPlayingAtStory = dxIsSoundPlaying(opened.bgm);
-  return new FakeStory(g);
-}
-
-SceneController* makeFakeStageSelect(Game* g) {
-  ++opened.stageSelects;
-  return new FakeStory(g);
-}
-
-// A short silent WAV, so the music has a real handle.
-std::vector<unsigned char> silentWav() {
-  const int samples = 22050;
-  std::vector<unsigned char> w;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back(static_cast<unsigned char>(v >> (8 * i))); };
-  auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) w.push_back(static_cast<unsigned char>(v >> (8 * i))); };
-  for (char c : std::string("RIFF")) w.push_back(static_cast<unsigned char>(c));
-  u32(36 + samples * 2);
-  for (char c : std::string("WAVEfmt ")) w.push_back(static_cast<unsigned char>(c));
-  u32(16); u16(1); u16(1); u32(22050); u32(44100); u16(2); u16(16);
-  for (char c : std::string("data")) w.push_back(static_cast<unsigned char>(c));
-  u32(samples * 2);
-  w.resize(w.size() + samples * 2, 0);
-  return w;
-}
-
-// A 1 x 1 picture, so the loading picture has a real handle.
-const std::vector<unsigned char> kTinyPng = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0x64, 0x60, 0xf8, 0x5f, 0x0f, 0x00, 0x02, 0x87, 0x01, 0x80, 0xeb, 0x47, 0xba, 0x92, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-
-StageUnitRecord unitRecord(const char* name, int side, int x, int y) {
-  StageUnitRecord u;
-  u.name = name;
-  u.side = side;
-  u.x = x;
-  u.y = y;
-  u.maxHP = u.hp = 10;
-  u.move = 5;
-  u.attack = 3;
-  u.range = 2;
-  u.breakPower = 1;
-  return u;
-}
-
-class BattleScene : public ::testing::Test {
- protected:
-  void SetUp() override {
-    testsupport::useHeadlessDrivers();
-    dxtest::useVirtualClock(true);
-    dxtest::setClock(1000);
-    dxtest::clearKeys();
-    dxtest::setWindowActive(true);
-    debugMode = false;
-    overlayActive = false;
-    playMode = PLAY_STORY;
-    difficulty = 0;
-    opened = Opened();
-    saved = sceneFactory();
-
-    StageFile stage;
-    std::fill(std::begin(stage.terrain), std::end(stage.terrain), 1);  // grass
-    stage.units.push_back(unitRecord("ペムリン", SIDE_ALLY, 10, 10));
-    stage.units.push_back(unitRecord("ジャック", SIDE_ALLY, 11, 10));
-    stage.units.push_back(unitRecord("骨兎クラブ", SIDE_ENEMY, 14, 10));
-    stage.settings.cursorStartX = 10;
-    stage.settings.cursorStartY = 10;
-    std::vector<unsigned char> bytes;
-    std::string fault;
-    ASSERT_TRUE(encodeStageFile(stage, bytes, fault)) << fault;
-    dir.write("Resource/マップデータ/STAGE1.bin", bytes);
-    dir.write("Resource/音響/BGM/test.wav", silentWav());
-    dir.write("Resource/画像/システム関連/NOWLOADING.png", kTinyPng);
-    cd = std::make_unique<testsupport::ChangeDir>(dir.path());
-
-    game.startUp();
-    ASSERT_EQ(dxProcessMessages(), 0);
-    sceneFactory().story = makeFakeStory;
-    sceneFactory().stageSelect = makeFakeStageSelect;
-  }
-
-  void TearDown() override {
-    game.shutDown();
-    game.clearScenes();
-    sceneFactory() = saved;
-    playMode = PLAY_STORY;
-    overlayActive = false;
-    debugMode = false;
-  }
-
-  SimSceneController* open(const std::string& name = "STAGE1") {
-    battle = new SimSceneController(&game, name);
-    game.changeScene(battle, 1, 0);
-    return battle;
-  }
-
-  // The loading threads run on real time, whatever the test's clock says:
-  // frames alone may outrun them on a busy machine.
-  static void waitForLoads() {
-    for (int i = 0; i < 60000 && dxGetAsyncLoadCount() != 0; ++i) usleep(1000);
-  }
-
-  // Runs frames until the start script has been pushed and has ended.
-  void throughStartScript() {
-    waitForLoads();
-    for (int i = 0; i < 200 && opened.stories.empty(); ++i) ASSERT_TRUE(game.iterate());
-    ASSERT_EQ(opened.stories.size(), 1u);
-    opened.closeStory = true;
-    ASSERT_TRUE(game.iterate());
-    opened.closeStory = false;
-    ASSERT_FALSE(overlayActive);
-  }
-
-  // One frame with exactly these keys down, then one with none.
-  void press(std::initializer_list<int> keys) {
-    dxtest::clearKeys();
-    for (int k : keys) dxtest::setKey(k, true);
-    ASSERT_TRUE(game.iterate());
-    dxtest::clearKeys();
-    ASSERT_TRUE(game.iterate());
-  }
-
-  SimSceneData& sim() { return *battle->sim(); }
-
-  testsupport::TempDir dir;
-  std::unique_ptr<testsupport::ChangeDir> cd;
-  Game game;
-  SceneFactory saved;
-  SimSceneController* battle = nullptr;
-};
+using namespace battletest;
 
 TEST_F(BattleScene, PendingLoadsShowOnlyTheLoadingPicture) {
   open();

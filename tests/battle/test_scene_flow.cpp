@@ -1,7 +1,5 @@
 // The battle's flow around its ends: what the scene data releases and what a
 // victory records.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -21,60 +19,17 @@
 #include "shell/scene_factory.h"
 #include "shell/system_data.h"
 #include "shell/window_layer.h"
+#include "battle_fixture.h"
 #include "support/headless.h"
 
 namespace {
 
-struct Seen {
-  std::vector<std::string> stories;
-  int stageSelects = 0;
-  bool closeStory = false;
-} seen;
+using namespace battletest;
 
-class QuietScene : public SceneController {
- public:
-  explicit QuietScene(Game* g) {
-    game = g;
-    data = new SceneData();
-    draw = new SceneDraw(data);
-  }
-  void update() override {
-    if (seen.closeStory) game->popOverlay();  // last act: this scene is gone
-  }
-};
-
-SceneController* makeStory(Game* g, const std::string& script) {
-  seen.stories.push_back(script);
-  return new QuietScene(g);
-}
-
-SceneController* makeStageSelect(Game* g) {
-  ++seen.stageSelects;
-  return new QuietScene(g);
-}
-
-// A 1 x 1 picture.
-const std::vector<unsigned char> kTinyPng = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
-    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
-    0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78,
-    0xda, 0x63, 0x64, 0x60, 0xf8, 0x5f, 0x0f, 0x00, 0x02, 0x87, 0x01, 0x80, 0xeb, 0x47,
-    0xba, 0x92, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-
-class BattleFlow : public ::testing::Test {
+class BattleFlow : public BattleTestBase {
  protected:
   void SetUp() override {
-    testsupport::useHeadlessDrivers();
-    dxtest::useVirtualClock(true);
-    dxtest::setClock(1000);
-    dxtest::clearKeys();
-    dxtest::setWindowActive(true);
-    debugMode = false;
-    overlayActive = false;
-    playMode = PLAY_STORY;
-    difficulty = 0;
-    seen = Seen();
-    savedFactory = sceneFactory();
+    BattleTestBase::SetUp();
     savedRecords = systemData.stageRecords;
     savedFlags.assign(std::begin(systemData.flags), std::end(systemData.flags));
 
@@ -89,16 +44,8 @@ class BattleFlow : public ::testing::Test {
     stage.units.push_back(u);
     stage.settings.cursorStartX = 10;
     stage.settings.cursorStartY = 10;
-    std::vector<unsigned char> bytes;
-    std::string fault;
-    ASSERT_TRUE(encodeStageFile(stage, bytes, fault)) << fault;
-    dir.write("Resource/マップデータ/STAGE1.bin", bytes);
-    cd = std::make_unique<testsupport::ChangeDir>(dir.path());
-
-    game.startUp();
-    ASSERT_EQ(dxProcessMessages(), 0);
-    sceneFactory().story = makeStory;
-    sceneFactory().stageSelect = makeStageSelect;
+    ASSERT_NO_FATAL_FAILURE(writeStage(stage));
+    ASSERT_NO_FATAL_FAILURE(startGame());
 
     // Chapters 1 to 12, normal, hard, nightmare, then two extra stages.
     systemData.stageRecords.clear();
@@ -114,15 +61,9 @@ class BattleFlow : public ::testing::Test {
   }
 
   void TearDown() override {
-    game.shutDown();
-    game.clearScenes();
-    sceneFactory() = savedFactory;
+    BattleTestBase::TearDown();
     systemData.stageRecords = savedRecords;
     std::copy(savedFlags.begin(), savedFlags.end(), std::begin(systemData.flags));
-    playMode = PLAY_STORY;
-    difficulty = 0;
-    overlayActive = false;
-    debugMode = false;
   }
 
   // A fresh battle alone on the stack.
@@ -134,16 +75,6 @@ class BattleFlow : public ::testing::Test {
     return battle;
   }
 
-  void throughStartScript() {
-    for (int i = 0; i < 60000 && dxGetAsyncLoadCount() != 0; ++i) usleep(1000);
-    for (int i = 0; i < 200 && seen.stories.empty(); ++i) ASSERT_TRUE(game.iterate());
-    ASSERT_EQ(seen.stories.size(), 1u);
-    seen.closeStory = true;
-    ASSERT_TRUE(game.iterate());
-    seen.closeStory = false;
-    ASSERT_FALSE(overlayActive);
-  }
-
   // Wins the open battle as though its record had this name.
   void winAs(const std::string& recordName) {
     battle->sim()->stageRecord->name = recordName;
@@ -152,13 +83,8 @@ class BattleFlow : public ::testing::Test {
     ASSERT_EQ(battle->battleOver, 1);
   }
 
-  testsupport::TempDir dir;
-  std::unique_ptr<testsupport::ChangeDir> cd;
-  Game game;
-  SceneFactory savedFactory;
   std::vector<StageRecord> savedRecords;
   std::vector<int16_t> savedFlags;
-  SimSceneController* battle = nullptr;
 };
 
 TEST_F(BattleFlow, PicturesHeldByTheRecordAndTheLayersGoWithTheBattle) {
@@ -169,7 +95,7 @@ TEST_F(BattleFlow, PicturesHeldByTheRecordAndTheLayersGoWithTheBattle) {
         std::string("Resource/画像/背景/BATTLE_START.png")})
     dir.write(path, kTinyPng);
   open();
-  for (int i = 0; i < 60000 && dxGetAsyncLoadCount() != 0; ++i) usleep(1000);
+  waitForLoads();
   const SimSceneData& d = *battle->sim();
   const int pictures[] = {d.stageRecord->titleFrameImage, d.dialogWindow->image, d.guideWindow->image,
                           d.victoryWindow->image,         d.defeatWindow->image, d.battleStartLayer->image};
@@ -178,7 +104,7 @@ TEST_F(BattleFlow, PicturesHeldByTheRecordAndTheLayersGoWithTheBattle) {
     dxGetImageSize(h, &w, &ht);
     ASSERT_EQ(w, 1) << dxtest::handlePath(h);
   }
-  game.changeScene(new QuietScene(&game), 1, 0);
+  game.changeScene(makeQuietScene(&game), 1, 0);
   battle = nullptr;
   for (int h : pictures) {
     int w = -1, ht = -1;
@@ -200,7 +126,7 @@ TEST_F(BattleFlow, VictoryFlagsFollowTheRecordNameWithItsSuffix) {
                         {"STAGE10_NIGHTMARE", 0, 0}};
   for (const Case& c : cases) {
     std::fill(std::begin(systemData.flags), std::end(systemData.flags), 0);
-    seen = Seen();
+    opened = Opened();
     open();
     throughStartScript();
     winAs(c.name);
@@ -218,7 +144,7 @@ TEST_F(BattleFlow, ChapterTwelveOpensExtrasAndExtrasOpenNoChapter) {
   EXPECT_EQ(list[37].unlocked, 0);  // no chapter after an extra stage
   for (int i = 0; i < 36; ++i) EXPECT_EQ(list[i].unlocked, 0) << i;
 
-  seen = Seen();
+  opened = Opened();
   open();
   throughStartScript();
   winAs("STAGE12_NIGHTMARE");
@@ -246,7 +172,7 @@ TEST_F(BattleFlow, LowerScoreKeepsSavedResultsButCountsTheClear) {
   for (int i : {6, 7, 8}) EXPECT_EQ(systemData.stageRecords[i].unlocked, 1) << i;
 
   // An equal score replaces them.
-  seen = Seen();
+  opened = Opened();
   open();
   throughStartScript();
   StageRecord& again = *battle->sim()->stageRecord;
@@ -281,15 +207,15 @@ TEST_F(BattleFlow, AfterClearScriptReplacesTheBattleOnceTheClearScriptEnds) {
   battle->sim()->afterClearScript = "after.txt";
   battle->mode = VICTORY;
   ASSERT_TRUE(game.iterate());
-  ASSERT_EQ(seen.stories.size(), 2u);  // the clear script
-  seen.closeStory = true;
+  ASSERT_EQ(opened.stories.size(), 2u);  // the clear script
+  opened.closeStory = true;
   ASSERT_TRUE(game.iterate());
-  seen.closeStory = false;
-  ASSERT_EQ(seen.stories.size(), 2u);
+  opened.closeStory = false;
+  ASSERT_EQ(opened.stories.size(), 2u);
   ASSERT_TRUE(game.iterate());
-  ASSERT_EQ(seen.stories.size(), 3u);
-  EXPECT_EQ(seen.stories[2], "after.txt");
-  EXPECT_EQ(seen.stageSelects, 0);
+  ASSERT_EQ(opened.stories.size(), 3u);
+  EXPECT_EQ(opened.stories[2], "after.txt");
+  EXPECT_EQ(opened.stageSelects, 0);
   EXPECT_EQ(dynamic_cast<SimSceneController*>(game.sceneStack->slots[0]), nullptr);
   EXPECT_EQ(game.sceneStack->slots[1], nullptr);
 }

@@ -1,7 +1,5 @@
 // The battle frame's barriers, dimmed units, walker and Jack's cursor, and the
 // unit menu's upward skip.
-#include <unistd.h>
-
 #include <cmath>
 #include <memory>
 #include <string>
@@ -19,91 +17,19 @@
 #include "shell/globals.h"
 #include "shell/scene_factory.h"
 #include "shell/system_data.h"
+#include "battle_fixture.h"
 #include "support/headless.h"
 
 namespace {
 
-bool storyOpened = false;
-bool closeStory = false;
+using namespace battletest;
 
-class StubStory : public SceneController {
- public:
-  explicit StubStory(Game* g) {
-    game = g;
-    data = new SceneData();
-    draw = new SceneDraw(data);
-  }
-  void update() override {
-    if (closeStory) game->popOverlay();
-  }
-};
-
-SceneController* makeStubStory(Game* g, const std::string&) {
-  storyOpened = true;
-  return new StubStory(g);
-}
-
-const std::vector<unsigned char> kPng = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
-    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
-    0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78,
-    0xda, 0x63, 0x64, 0x60, 0xf8, 0x5f, 0x0f, 0x00, 0x02, 0x87, 0x01, 0x80, 0xeb, 0x47,
-    0xba, 0x92, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-
-StageUnitRecord record(const char* name, int side, int x, int y) {
-  StageUnitRecord u;
-  u.name = name;
-  u.side = side;
-  u.x = x;
-  u.y = y;
-  u.maxHP = u.hp = 10;
-  u.move = 5;
-  u.attack = 3;
-  u.range = 2;
-  u.breakPower = 1;
-  return u;
-}
-
-class BattleFrame : public ::testing::Test {
+class BattleFrame : public BattleScene {
  protected:
   void SetUp() override {
-    testsupport::useHeadlessDrivers();
-    dxtest::useVirtualClock(true);
-    dxtest::setClock(1000);
-    dxtest::clearKeys();
-    dxtest::setWindowActive(true);
-    debugMode = false;
-    overlayActive = false;
-    playMode = PLAY_STORY;
-    difficulty = 0;
-    storyOpened = closeStory = false;
-    saved = sceneFactory();
-
-    StageFile stage;
-    std::fill(std::begin(stage.terrain), std::end(stage.terrain), 1);
-    stage.units.push_back(record("ペムリン", SIDE_ALLY, 10, 10));
-    stage.units.push_back(record("ジャック", SIDE_ALLY, 11, 10));
-    stage.units.push_back(record("骨兎クラブ", SIDE_ENEMY, 14, 10));
-    stage.settings.cursorStartX = 10;
-    stage.settings.cursorStartY = 10;
-    std::vector<unsigned char> bytes;
-    std::string fault;
-    ASSERT_TRUE(encodeStageFile(stage, bytes, fault)) << fault;
-    dir.write("Resource/マップデータ/STAGE1.bin", bytes);
-    cd = std::make_unique<testsupport::ChangeDir>(dir.path());
-
-    game.startUp();
-    ASSERT_EQ(dxProcessMessages(), 0);
-    sceneFactory().story = makeStubStory;
-
-    battle = new SimSceneController(&game, "STAGE1");
-    game.changeScene(battle, 1, 0);
-    for (int i = 0; i < 60000 && dxGetAsyncLoadCount() != 0; ++i) usleep(1000);
-    for (int i = 0; i < 200 && !storyOpened; ++i) ASSERT_TRUE(game.iterate());
-    ASSERT_TRUE(storyOpened);
-    closeStory = true;
-    ASSERT_TRUE(game.iterate());
-    closeStory = false;
+    BattleScene::SetUp();
+    open();
+    ASSERT_NO_FATAL_FAILURE(throughStartScript());
     dxSetAsyncLoad(0);
     for (Unit* u : sim().units) {
       for (int& f : u->idleFrontFrames) f = picture();
@@ -114,16 +40,13 @@ class BattleFrame : public ::testing::Test {
 
   void TearDown() override {
     dxtest::enableTrace(false);
-    game.shutDown();
-    game.clearScenes();
-    sceneFactory() = saved;
-    overlayActive = false;
+    BattleScene::TearDown();
   }
 
   int picture() {
     static int n = 0;
     const std::string path = "pic" + std::to_string(n++) + ".png";
-    dir.write(path, kPng);
+    dir.write(path, kTinyPng);
     return dxLoadImage(path.c_str(), 0);
   }
 
@@ -141,13 +64,6 @@ class BattleFrame : public ::testing::Test {
     return out;
   }
 
-  SimSceneData& sim() { return *battle->sim(); }
-
-  testsupport::TempDir dir;
-  std::unique_ptr<testsupport::ChangeDir> cd;
-  Game game;
-  SceneFactory saved;
-  SimSceneController* battle = nullptr;
 };
 
 TEST_F(BattleFrame, BarriersPickTheirBandPictureAlphaAndFrontPart) {
