@@ -509,33 +509,30 @@ int movieIdOfImage(int imageHandle) {
 
 // --------------------------------------------------------------- drawing
 
-int dxDrawImage(int x, int y, int handle, int trans) {
+namespace {
+// A picture at its natural size, plain or mirrored; the trace keeps the
+// screen rectangle and the op tells the flip.
+int drawNatural(const char* op, int x, int y, int handle, int trans, SDL_RendererFlip flip) {
   Picture* p = findPicture(handle);
   if (!p) return -1;
   int w, h;
   pictureSize(*p, w, h);
-  traceRect("image", handle, x, y, w, h);
+  traceRect(op, handle, x, y, w, h);
   SDL_Rect src;
   SDL_Texture* tex = prepare(*p, trans != 0, src);
   if (!tex) return 0;
   const SDL_Rect dst{x, y, src.w, src.h};
-  SDL_RenderCopy(state().renderer, tex, &src, &dst);
+  SDL_RenderCopyEx(state().renderer, tex, &src, &dst, 0.0, nullptr, flip);
   return 0;
+}
+}  // namespace
+
+int dxDrawImage(int x, int y, int handle, int trans) {
+  return drawNatural("image", x, y, handle, trans, SDL_FLIP_NONE);
 }
 
 int dxDrawImageMirrored(int x, int y, int handle, int trans) {
-  Picture* p = findPicture(handle);
-  if (!p) return -1;
-  int w, h;
-  pictureSize(*p, w, h);
-  // The trace keeps the screen rectangle; the op tells the flip.
-  traceRect("mirrored", handle, x, y, w, h);
-  SDL_Rect src;
-  SDL_Texture* tex = prepare(*p, trans != 0, src);
-  if (!tex) return 0;
-  const SDL_Rect dst{x, y, src.w, src.h};
-  SDL_RenderCopyEx(state().renderer, tex, &src, &dst, 0.0, nullptr, SDL_FLIP_HORIZONTAL);
-  return 0;
+  return drawNatural("mirrored", x, y, handle, trans, SDL_FLIP_HORIZONTAL);
 }
 
 int dxDrawImageStretched(int x1, int y1, int x2, int y2, int handle, int trans) {
