@@ -91,11 +91,7 @@ StageUnitRecord unitRecord(const char* name, int side, int x, int y) {
 }
 
 void BattleTestBase::SetUp() {
-  testsupport::useHeadlessDrivers();
-  dxtest::useVirtualClock(true);
-  dxtest::setClock(1000);
-  dxtest::clearKeys();
-  dxtest::setWindowActive(true);
+  testsupport::startHeadlessRun();
   debugMode = false;
   overlayActive = false;
   playMode = PLAY_STORY;

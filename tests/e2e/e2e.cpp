@@ -14,13 +14,7 @@
 namespace e2e {
 
 void WholeGameTest::SetUp() {
-  testsupport::useHeadlessDrivers();
-  dxtest::useVirtualClock(true);
-  dxtest::setClock(1000);
-  dxtest::clearKeys();
-  dxtest::setJoypad(0);
-  dxtest::setMouse(0, 0, 0);
-  dxtest::setWindowActive(true);
+  testsupport::startHeadlessRun();
   dxtest::clearTrace();
   debugMode = false;
   overlayActive = false;

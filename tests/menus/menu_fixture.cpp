@@ -108,13 +108,7 @@ std::vector<unsigned char> pngBytes(int w, int h, uint32_t argb) {
 }
 
 void MenuTest::SetUp() {
-  testsupport::useHeadlessDrivers();
-  dxtest::useVirtualClock(true);
-  dxtest::setClock(1000);
-  dxtest::clearKeys();
-  dxtest::setJoypad(0);
-  dxtest::setMouse(0, 0, 0);
-  dxtest::setWindowActive(true);
+  testsupport::startHeadlessRun();
 
   savedFactory_ = sceneFactory();
   sceneFactory() = SceneFactory{};

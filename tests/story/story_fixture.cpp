@@ -27,13 +27,7 @@ SceneController* standInBattle(Game* g, const std::string& stage) {
 }  // namespace
 
 void StoryTest::SetUp() {
-  testsupport::useHeadlessDrivers();
-  dxtest::useVirtualClock(true);
-  dxtest::setClock(1000);
-  dxtest::clearKeys();
-  dxtest::setJoypad(0);
-  dxtest::setMouse(0, 0, 0);
-  dxtest::setWindowActive(true);
+  testsupport::startHeadlessRun();
   debugMode = false;
   overlayActive = false;
   handOvers().clear();

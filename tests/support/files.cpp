@@ -9,12 +9,23 @@
 #include <fstream>
 
 #include "platform/dx.h"
+#include "platform/testing.h"
 
 namespace testsupport {
 
 void useHeadlessDrivers() {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
+void startHeadlessRun() {
+  useHeadlessDrivers();
+  dxtest::useVirtualClock(true);
+  dxtest::setClock(1000);
+  dxtest::clearKeys();
+  dxtest::setJoypad(0);
+  dxtest::setMouse(0, 0, 0);
+  dxtest::setWindowActive(true);
 }
 
 TempDir::TempDir() {

@@ -8,13 +8,7 @@
 namespace testsupport {
 
 void PlatformTest::SetUp() {
-  useHeadlessDrivers();
-  dxtest::useVirtualClock(true);
-  dxtest::setClock(1000);
-  dxtest::clearKeys();
-  dxtest::setJoypad(0);
-  dxtest::setMouse(0, 0, 0);
-  dxtest::setWindowActive(true);
+  startHeadlessRun();
   setupPlatform();
 }
 

@@ -15,6 +15,10 @@ namespace testsupport {
 // Sets the headless SDL drivers (offscreen video, dummy audio) for this process.
 void useHeadlessDrivers();
 
+// The start of every headless test run: headless drivers, the virtual clock
+// at 1000 ms, no key, pad button or mouse button down, an active window.
+void startHeadlessRun();
+
 // A fresh temporary folder; the destructor removes it.
 class TempDir {
  public:
