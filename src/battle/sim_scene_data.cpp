@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/ai/enemy_ai.h"
 #include "battle/scene/unit_state.h"
 #include "platform/dx.h"
 
@@ -9,6 +10,7 @@ SimSceneData::~SimSceneData() {
   for (Unit* u : units) deleteUnit(u);
   units.clear();
   areaStatuses.clear();
+  delete enemyAI;
   delete stageData;
   delete map;
   // The record's title frame is a picture this data loaded for it.

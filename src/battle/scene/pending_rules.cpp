@@ -4,7 +4,6 @@
 #include "battle/scene/unit_state.h"
 #include "battle/sim_scene_data.h"
 
-void SimSceneData::updateUnits() {}
 void SimSceneData::updateGuideText() {}
 void SimSceneData::removeCrystal() {}
 void SimSceneData::placeCrystal(int, int) {}
@@ -19,12 +18,6 @@ void SimSceneData::awardTitles() {}
 // What statuses and skills do to the battle comes with their rules.
 void Paralyze::apply(Unit*, SimSceneData*) {}
 void SkillExecutor::run(const std::string&, Unit*, SimSceneData*) {}
-
-// The enemy phase ends at once: the player's units are ready again.
-int SimSceneData::updateEnemyTurn() {
-  enemyTurn = 0;
-  return NATURAL;
-}
 
 int SimSceneData::updateConfirmDialog(int) {
   dialogAnswer = -1;

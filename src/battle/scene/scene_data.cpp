@@ -2,6 +2,7 @@
 // operations the player's states share.
 #include <string>
 
+#include "battle/ai/enemy_ai.h"
 #include "battle/map/ranges.h"
 #include "battle/scene/battle_state.h"
 #include "battle/scene/unit_state.h"
@@ -55,6 +56,7 @@ SimSceneData::SimSceneData(const std::string& stageName) {
 
   map = new Map(stageName, difficulty);
   stageData = new StageData(this, stageName);
+  enemyAI = new EnemyAI(this, map);
 
   // From here on every load is queued; the controller waits for the queue.
   dxSetAsyncLoad(1);
