@@ -20,6 +20,9 @@ namespace {
 std::atomic<long long> allocations{0};
 }  // namespace
 
+// The counting operators pair malloc with free, which GCC cannot see across
+// the replacement.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
   allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
@@ -78,8 +81,12 @@ struct PhaseField {
 // One enemy phase: each enemy in turn chooses, walks (put straight on its
 // destination) and chooses again. The first-step flood and attack range are
 // what the phase driver prepares.
+struct PhaseTally {
+  long long moved = 0, unitTargets = 0, crystalTargets = 0;
+};
+
 template <class AI>
-long long runPhase(PhaseField& f, AI&& ai) {
+long long runPhase(PhaseField& f, AI&& ai, PhaseTally* tally = nullptr) {
   SimSceneData& d = f.d;
   Map& m = *d.map;
   long long walked = 0;
@@ -99,6 +106,7 @@ long long runPhase(PhaseField& f, AI&& ai) {
       const MapCell dest = m.bestPath[m.pathLength - 1];
       if (m.pathLength < PATH_MAX && m.occupancy[cellIndex(dest.x, dest.y)] == OCC_EMPTY) {
         m.occupancy[cellIndex(u.cellX, u.cellY)] = OCC_EMPTY;
+        if (tally && (dest.x != u.cellX || dest.y != u.cellY)) ++tally->moved;
         u.cellX = dest.x;
         u.cellY = dest.y;
         m.occupancy[cellIndex(u.cellX, u.cellY)] = u.side;
@@ -108,6 +116,10 @@ long long runPhase(PhaseField& f, AI&& ai) {
     fillAttackRange(m, u.cellX, u.cellY, u.range);
     ai.chooseTargetInRange();
     walked += d.aiTargetUnit + d.aiTargetCrystal;
+    if (tally) {
+      tally->unitTargets += d.aiTargetUnit != -1 && d.aiTargetUnit != static_cast<int>(i);
+      tally->crystalTargets += d.aiTargetCrystal != -1;
+    }
   }
   return walked;
 }
@@ -127,7 +139,15 @@ void BM_EnemyPhaseDecisions(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     perPhase = allocations.load() - before;
   }
+  // What a phase did: enemies that walked, and strikes at units and crystals.
+  PhaseTally tally;
+  f.reset();
+  if (Game) runPhase(f, game, &tally);
+  else runPhase(f, reference, &tally);
   state.counters["allocations/phase"] = static_cast<double>(perPhase);
+  state.counters["moved"] = static_cast<double>(tally.moved);
+  state.counters["unitStrikes"] = static_cast<double>(tally.unitTargets);
+  state.counters["crystalStrikes"] = static_cast<double>(tally.crystalTargets);
   state.SetLabel("40 enemies, 20 allies, 30 crystals, 80 x 80");
 }
 BENCHMARK(BM_EnemyPhaseDecisions<true>)->Name("BM_EnemyPhaseDecisions/game")->Unit(benchmark::kMillisecond);

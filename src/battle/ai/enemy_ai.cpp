@@ -39,12 +39,12 @@ bool hasReachableAttackCell(const Map& m, int tx, int ty, int range, int ax, int
   return false;
 }
 
-// Whether every chip costs at least one point: then a flood of p points marks
-// only cells closer than p, and the scans can keep to that box.
-bool floodsStayInDiamond(const Map& m) {
-  for (const MapChip* chip : m.chipTable)
-    if (chip != nullptr && chip->cost < 1) return false;
-  return true;
+// Zeroes the box of cells within r of (x, y), clipped to the grid.
+void clearBox(int* layer, int x, int y, int r) {
+  for (int cx = std::max(0, x - r); cx <= std::min(MAP_SIZE - 1, x + r); ++cx) {
+    const int y1 = std::max(0, y - r), y2 = std::min(MAP_SIZE - 1, y + r);
+    std::fill(layer + cellIndex(cx, y1), layer + cellIndex(cx, y2) + 1, 0);
+  }
 }
 
 }  // namespace
@@ -191,8 +191,11 @@ int EnemyAI::chooseMoveDestination() {
   fillMoveRange(m, ax, ay, AI_RANGE_FLOOD_POINTS, actor.side, 0);
   findPath(m, ax, ay);
 
-  // The real move range; staying put is the default.
-  std::fill(m.moveRange, m.moveRange + MAP_CELLS, 0);
+  // The real move range; staying put is the default. The wide flood marked
+  // only its diamond when every step costs a point.
+  const bool diamondFloods = everyChipCostsAPoint(m);
+  if (diamondFloods) clearBox(m.moveRange, ax, ay, AI_RANGE_FLOOD_POINTS);
+  else std::fill(m.moveRange, m.moveRange + MAP_CELLS, 0);
   fillMoveRange(m, ax, ay, actor.move, actor.side, 0);
   m.pathTargetX = ax;
   m.pathTargetY = ay;
@@ -237,7 +240,7 @@ int EnemyAI::chooseMoveDestination() {
   // flood marked count (and the actor's own), so the box of the flood holds
   // every candidate, in the same scan order.
   int x1 = 0, x2 = MAP_SIZE - 1, y1 = 0, y2 = MAP_SIZE - 1;
-  if (floodsStayInDiamond(m)) {
+  if (diamondFloods) {
     const int r = std::max(0, actor.move);
     x1 = std::max(0, ax - r);
     x2 = std::min(MAP_SIZE - 1, ax + r);

@@ -31,18 +31,65 @@ int chipCost(const Map& map, int cell) {
 
 // ------------------------------------------------------------------ floods
 
+bool everyChipCostsAPoint(const Map& map) {
+  for (const MapChip* chip : map.chipTable)
+    if (chip != nullptr && chip->cost < 1) return false;
+  return true;
+}
+
+namespace {
+
+// Whether a neighbour may be entered by the move flood.
+bool floodEnters(const Map& map, int n, int other, bool fromStart, int firstStepFlag) {
+  const int occ = map.occupancy[n];
+  if (occ == other || occ == OCC_OBJECT) return false;
+  return occ != OCC_CRYSTAL || (fromStart && firstStepFlag == 1);
+}
+
+// Buckets are used up to this many points; beyond, the heap.
+constexpr int kBucketPoints = 1024;
+
+}  // namespace
+
 void fillMoveRange(Map& map, int x, int y, int points, int side, int firstStepFlag) {
   if (!cellInGrid(x, y)) return;
   const int other = side == OCC_ALLY ? OCC_ENEMY : OCC_ALLY;
+  const int start = cellIndex(x, y);
+  map.moveRange[start] = points;
   // Largest points left first: each cell ends with the best value any allowed
   // walk leaves, which is what re-entering on every improvement gives, in
-  // time bounded by the cells rather than by the points. The heap's storage
-  // is kept from call to call: the enemy phase floods several times a turn.
+  // time bounded by the cells rather than by the points. Storage is kept
+  // from call to call: the enemy phase floods several times a turn.
+  if (points >= 1 && points <= kBucketPoints && everyChipCostsAPoint(map)) {
+    // Every step costs at least a point: one bucket per value, highest first.
+    // (Layers hold no negative values, so nothing below 1 is ever entered.)
+    static thread_local std::vector<std::vector<int>> buckets;
+    if (static_cast<int>(buckets.size()) <= points) buckets.resize(points + 1);
+    buckets[points].push_back(start);
+    for (int p = points; p >= 1; --p) {
+      std::vector<int>& bucket = buckets[p];
+      for (size_t k = 0; k < bucket.size(); ++k) {
+        const int c = bucket[k];
+        if (map.moveRange[c] != p) continue;  // improved since it was queued
+        const bool fromStart = c == start;
+        const int cx = c / MAP_SIZE, cy = c % MAP_SIZE;
+        for (const auto& s : kStep) {
+          const int nx = cx + s[0], ny = cy + s[1];
+          if (!cellInGrid(nx, ny)) continue;
+          const int n = cellIndex(nx, ny);
+          const long long q = static_cast<long long>(p) - chipCost(map, n);
+          if (q < 1 || q <= map.moveRange[n] || !floodEnters(map, n, other, fromStart, firstStepFlag)) continue;
+          map.moveRange[n] = static_cast<int>(q);
+          buckets[q].push_back(n);
+        }
+      }
+      bucket.clear();
+    }
+    return;
+  }
   using Entry = std::pair<long long, int>;
   static thread_local std::vector<Entry> open;
   open.clear();
-  const int start = cellIndex(x, y);
-  map.moveRange[start] = points;
   open.push_back({points, start});
   while (!open.empty()) {
     std::pop_heap(open.begin(), open.end());
@@ -56,10 +103,7 @@ void fillMoveRange(Map& map, int x, int y, int points, int side, int firstStepFl
       if (!cellInGrid(nx, ny)) continue;
       const int n = cellIndex(nx, ny);
       const long long q = p - chipCost(map, n);
-      if (q <= map.moveRange[n]) continue;
-      const int occ = map.occupancy[n];
-      if (occ == other || occ == OCC_OBJECT) continue;
-      if (occ == OCC_CRYSTAL && !(fromStart && firstStepFlag == 1)) continue;
+      if (q <= map.moveRange[n] || !floodEnters(map, n, other, fromStart, firstStepFlag)) continue;
       map.moveRange[n] = static_cast<int>(q);
       open.push_back({q, n});
       std::push_heap(open.begin(), open.end());
