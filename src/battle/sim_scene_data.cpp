@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "battle/ai/enemy_ai.h"
-#include "battle/scene/unit_state.h"
+#include "battle/units/skills.h"
+#include "battle/units/statuses.h"
 #include "platform/dx.h"
 
 SimSceneData::~SimSceneData() {

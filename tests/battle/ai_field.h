@@ -8,7 +8,7 @@
 #include <string>
 
 #include "battle/map/map.h"
-#include "battle/scene/unit_state.h"
+#include "battle/units/statuses.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_data.h"
 #include "battle/stage/stage_file.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "battle/map/ranges.h"
-#include "battle/scene/unit_state.h"
+#include "battle/units/statuses.h"
 #include "battle/sim_scene_data.h"
 
 namespace battletest {

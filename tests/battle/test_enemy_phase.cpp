@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "battle/scene/battle_state.h"
-#include "battle/scene/unit_state.h"
+#include "battle/units/statuses.h"
 #include "battle_fixture.h"
 #include "platform/dx.h"
 #include "platform/testing.h"

@@ -11,7 +11,7 @@
 
 #include "battle/map/map.h"
 #include "battle/map/ranges.h"
-#include "battle/scene/unit_state.h"
+#include "battle/units/statuses.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/globals.h"
@@ -50,11 +50,8 @@ void clearBox(int* layer, int x, int y, int r) {
 }  // namespace
 
 bool temptCovers(const Unit& unit, int x, int y) {
-  if (!cellInGrid(x, y)) return false;
-  for (const UnitState* s : unit.statuses) {
-    if (s->name == STATUS_TEMPT) return s->area[cellIndex(x, y)] > 0;
-  }
-  return false;
+  const UnitState* tempt = findStatus(unit, STATUS_TEMPT);
+  return tempt != nullptr && cellInGrid(x, y) && tempt->area[cellIndex(x, y)] > 0;
 }
 
 int countNameEntries(const std::vector<std::string>& list, const std::string& name) {

@@ -6,7 +6,7 @@
 #include "battle/ai/enemy_ai.h"
 #include "battle/map/ranges.h"
 #include "battle/scene/battle_state.h"
-#include "battle/scene/unit_state.h"
+#include "battle/units/statuses.h"
 #include "battle/sim_scene_data.h"
 
 EnemyAI& enemyAIOf(SimSceneData& d) {
@@ -67,10 +67,7 @@ int SimSceneData::updateEnemyTurn() {
   enemyTurn = 0;
   for (Unit* u : units) {
     u->hasActed = u->hasMoved = u->finished = 0;
-    for (UnitState* s : u->statuses) {
-      s->turnsLeft -= 1;
-      if (!s->persistent) s->applied = 0;
-    }
+    countDownStatuses(*u);
   }
   for (const Unit* u : units) {
     if (u->side == SIDE_ALLY) {

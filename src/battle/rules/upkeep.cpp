@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "battle/scene/battle_state.h"
-#include "battle/scene/unit_state.h"
+#include "battle/units/statuses.h"
 #include "battle/sim_scene_data.h"
 #include "shell/system_data.h"
 
@@ -31,29 +31,6 @@ int corpseObjectOf(const std::string& name) {
 
 int countEqual(const std::vector<std::string>& list, const std::string& name) {
   return static_cast<int>(std::count(list.begin(), list.end(), name));
-}
-
-void removeFromAreas(SimSceneData& d, UnitState* s) {
-  auto it = std::find(d.areaStatuses.begin(), d.areaStatuses.end(), s);
-  if (it != d.areaStatuses.end()) d.areaStatuses.erase(it);
-}
-
-// Applies what has not been applied yet; takes out what has run out.
-void updateStatuses(SimSceneData& d, Unit& unit) {
-  for (size_t k = 0; k < unit.statuses.size();) {
-    UnitState* s = unit.statuses[k];
-    if (s->applied == 0) {
-      s->apply(&unit, &d);
-      s->applied = 1;
-    }
-    if (s->turnsLeft > 0) {
-      ++k;
-      continue;
-    }
-    removeFromAreas(d, s);
-    unit.statuses.erase(unit.statuses.begin() + static_cast<long>(k));
-    delete s;
-  }
 }
 
 // Counts a unit that leaves the battle, leaves its corpse and frees it.
@@ -108,7 +85,7 @@ void removeBrokenCrystals(Map& m) {
 void SimSceneData::updateUnits() {
   for (size_t i = 0; i < units.size();) {
     Unit& unit = *units[i];
-    updateStatuses(*this, unit);
+    stepStatuses(unit, *this);
     if (unit.side == SIDE_ALLY && unit.hasMoved == 1 && unit.hasActed == 1 && unit.crystalActionUsed == 1 &&
         unit.finished == 0 && !isGolemName(unit.name))
       unit.finished = 1;

@@ -1,23 +1,17 @@
 // Battle rules that arrive with later work: each keeps the battle playable
 // in the meantime and does nothing else.
 #include "battle/scene/battle_state.h"
-#include "battle/scene/unit_state.h"
 #include "battle/sim_scene_data.h"
 
 void SimSceneData::updateGuideText() {}
 void SimSceneData::removeCrystal() {}
 void SimSceneData::placeCrystal(int, int) {}
 void SimSceneData::faceToward(int, int) {}
-void SimSceneData::updateAttackAnimation() {}
 void SimSceneData::castCrystalMagic() {}
 void SimSceneData::buildConditionWindows() {}
 void SimSceneData::buildConfirmDialog(int type) { dialogType = type; }
 void SimSceneData::updateEditorWindow(EditorWindow*) {}
 void SimSceneData::awardTitles() {}
-
-// What statuses and skills do to the battle comes with their rules.
-void Paralyze::apply(Unit*, SimSceneData*) {}
-void SkillExecutor::run(const std::string&, Unit*, SimSceneData*) {}
 
 int SimSceneData::updateConfirmDialog(int) {
   dialogAnswer = -1;

@@ -6,7 +6,8 @@
 #include "battle/ai/enemy_ai.h"
 #include "battle/map/ranges.h"
 #include "battle/scene/battle_state.h"
-#include "battle/scene/unit_state.h"
+#include "battle/units/skills.h"
+#include "battle/units/statuses.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/globals.h"
@@ -258,21 +259,6 @@ int SimAttackChoiceState::update() {
   if (d.enemyTurn && d.aiTargetUnit >= 0 && d.aiTargetUnit < static_cast<int>(d.units.size()))
     d.units[d.aiTargetUnit]->targeted = 0;
   actor->hasActed = 1;
-  return NATURAL;
-}
-
-// ------------------------------------------------------------------ ATTACK
-
-int SimAttackState::update() {
-  // Attack resolution arrives later; until then the action simply ends.
-  SimSceneData& d = *data;
-  for (Unit* u : d.units) u->targeted = 0;
-  for (Crystal* c : d.map->crystals) c->targeted = 0;
-  if (Unit* actor = actingUnit(d)) {
-    actor->hasActed = 1;
-    actor->undoCell.x = actor->undoCell.y = 0;
-  }
-  d.skillAttack = 0;
   return NATURAL;
 }
 

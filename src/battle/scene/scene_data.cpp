@@ -3,9 +3,11 @@
 #include <string>
 
 #include "battle/ai/enemy_ai.h"
+#include "battle/effects/sim_effect_data.h"
 #include "battle/map/ranges.h"
 #include "battle/scene/battle_state.h"
-#include "battle/scene/unit_state.h"
+#include "battle/units/skills.h"
+#include "battle/units/statuses.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/keys.h"
@@ -64,6 +66,7 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   markerImage = loadPicture("Resource/画像/マップチップ/marker.png");
   map->loadCellTables();
   stageData->loadRangeImages();
+  effectData = new SimEffectData(this);
 
   walkScrollX = walkScrollY = 0;
   nextCrystalDurability = 3;
@@ -178,6 +181,8 @@ SimSceneData::SceneParts::~SceneParts() {
   }
   delete d.skillExecutor;
   d.skillExecutor = nullptr;
+  delete d.effectData;  // releases its own pictures
+  d.effectData = nullptr;
   delete d.dialogWindow;
   delete d.guideWindow;
   delete d.victoryWindow;

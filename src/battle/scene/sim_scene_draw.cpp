@@ -5,7 +5,9 @@
 #include <string>
 
 #include "battle/scene/battle_state.h"
-#include "battle/scene/unit_state.h"
+#include "battle/scene/draw/effects_draw.h"
+#include "battle/units/skills.h"
+#include "battle/units/statuses.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/globals.h"
@@ -82,7 +84,8 @@ void SimSceneDraw::draw(int state) {
   dxSetDrawBrightness(b, b, b);
   drawCursors(state);
   drawFog();
-  // Effects, pop-ups and panels join here as the rules that feed them arrive.
+  drawBattleEffects(d, state);
+  // Pop-ups and panels join here as the rules that feed them arrive.
   drawOpening(state);
   drawUnitMenu(state);
 }
