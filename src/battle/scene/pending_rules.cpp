@@ -4,10 +4,6 @@
 #include "battle/sim_scene_data.h"
 
 void SimSceneData::updateGuideText() {}
-void SimSceneData::removeCrystal() {}
-void SimSceneData::placeCrystal(int, int) {}
-void SimSceneData::faceToward(int, int) {}
-void SimSceneData::castCrystalMagic() {}
 void SimSceneData::buildConditionWindows() {}
 void SimSceneData::buildConfirmDialog(int type) { dialogType = type; }
 void SimSceneData::updateEditorWindow(EditorWindow*) {}
@@ -20,9 +16,6 @@ int SimSceneData::updateConfirmDialog(int) {
 }
 
 int SimSceneData::updateSystemMenu() { return NATURAL; }
-int SimSceneData::updateCrystalPlacement() { return NATURAL; }
-int SimSceneData::updateGolemCreation() { return NATURAL; }
-int SimSceneData::updateCrystalShiftChoice() { return NATURAL; }
 
 // The result screen: until it exists a victory goes straight on.
 void StageRecord::createResultWindow() {}

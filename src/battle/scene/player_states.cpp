@@ -234,8 +234,8 @@ int SimAttackChoiceState::update() {
     }
   }
   if (cellSkill || struck != nullptr) {
-    if (cellSkill) d.faceToward(d.cursorX, d.cursorY);
-    else d.faceToward(struck->cellX, struck->cellY);
+    if (cellSkill) actor->facing = d.faceToward(d.cursorX, d.cursorY);
+    else actor->facing = d.faceToward(struck->cellX, struck->cellY);
     if (d.skillExecutor) {
       d.skillExecutor->targetX = d.cursorX;
       d.skillExecutor->targetY = d.cursorY;
@@ -247,7 +247,7 @@ int SimAttackChoiceState::update() {
   }
   for (const Crystal* c : m.crystals) {
     if (c->targeted && cellInGrid(c->cellX, c->cellY) && m.attackRange[cellIndex(c->cellX, c->cellY)] > 0) {
-      d.faceToward(c->cellX, c->cellY);
+      actor->facing = d.faceToward(c->cellX, c->cellY);
       d.cursorX = actor->cellX;
       d.cursorY = actor->cellY;
       // As for a unit: the next enemy waits its own 20 frames again.
