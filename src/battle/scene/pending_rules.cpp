@@ -5,16 +5,12 @@
 #include "battle/sim_scene_data.h"
 
 void SimSceneData::updateUnits() {}
-void SimSceneData::updateGuideText() {}
 void SimSceneData::removeCrystal() {}
 void SimSceneData::placeCrystal(int, int) {}
 void SimSceneData::faceToward(int, int) {}
 void SimSceneData::updateAttackAnimation() {}
 void SimSceneData::castCrystalMagic() {}
-void SimSceneData::buildConditionWindows() {}
-void SimSceneData::buildConfirmDialog(int type) { dialogType = type; }
 void SimSceneData::updateEditorWindow(EditorWindow*) {}
-void SimSceneData::awardTitles() {}
 
 // What statuses and skills do to the battle comes with their rules.
 void Paralyze::apply(Unit*, SimSceneData*) {}
@@ -26,19 +22,6 @@ int SimSceneData::updateEnemyTurn() {
   return NATURAL;
 }
 
-int SimSceneData::updateConfirmDialog(int) {
-  dialogAnswer = -1;
-  menuCursor = 0;
-  return NATURAL;
-}
-
-int SimSceneData::updateSystemMenu() { return NATURAL; }
 int SimSceneData::updateCrystalPlacement() { return NATURAL; }
 int SimSceneData::updateGolemCreation() { return NATURAL; }
 int SimSceneData::updateCrystalShiftChoice() { return NATURAL; }
-
-// The result screen: until it exists a victory goes straight on.
-void StageRecord::createResultWindow() {}
-void StageRecord::evaluate() {}
-int StageRecord::updateResult() { return 1; }
-void StageRecord::drawResult() {}
