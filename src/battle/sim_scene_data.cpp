@@ -14,8 +14,7 @@ SimSceneData::~SimSceneData() {
   delete enemyAI;
   delete stageData;
   delete map;
-  // The record's title frame is a picture this data loaded for it.
-  if (stageRecord != nullptr) dxDeleteImage(stageRecord->titleFrameImage, 0);
+  resultScreen.reset();  // it points at the record
   delete stageRecord;
 }
 

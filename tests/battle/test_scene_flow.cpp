@@ -99,7 +99,7 @@ TEST_F(BattleFlow, PicturesHeldByTheRecordAndTheLayersGoWithTheBattle) {
   open();
   waitForLoads();
   const SimSceneData& d = *battle->sim();
-  const int pictures[] = {d.stageRecord->titleFrameImage, d.dialogWindow->image, d.guideWindow->image,
+  const int pictures[] = {d.resultScreen->titleFrameImage, d.dialogWindow->image, d.guideWindow->image,
                           d.victoryWindow->image,         d.defeatWindow->image, d.battleStartLayer->image};
   for (int h : pictures) {
     int w = 0, ht = 0;

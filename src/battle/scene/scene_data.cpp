@@ -54,7 +54,8 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   stageRecord->difficulty = difficulty;
   stageRecord->playMode = playMode;
   stageRecord->unlocked = 1;
-  stageRecord->titleFrameImage = loadPicture(kSystemFolder + "称号獲得メッセージ枠(4つまで).png");
+  resultScreen = std::make_unique<ResultScreen>(stageRecord);
+  resultScreen->titleFrameImage = loadPicture(kSystemFolder + "称号獲得メッセージ枠(4つまで).png");
 
   map = new Map(stageName, difficulty);
   stageData = new StageData(this, stageName);

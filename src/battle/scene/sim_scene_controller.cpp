@@ -82,8 +82,8 @@ void SimSceneController::update() {
     overlayActive = true;
     battleFontSmall = dxCreateFont("りいポップ角 R", 20, 3, FONT_ANTIALIAS, -1, -1, 0, -1);
     battleFontLarge = dxCreateFont("りいポップ角 R", 26, 3, FONT_ANTIALIAS, -1, -1, 0, -1);
-    d.stageRecord->createResultWindow();
-    if (d.stageRecord->resultWindow) d.layers.push_back(d.stageRecord->resultWindow);
+    d.resultScreen->createResultWindow();
+    d.layers.push_back(d.resultScreen->resultWindow.get());
     if (sceneFactory().story) game->pushOverlay(sceneFactory().story(game, d.startScript), 0);
     else overlayActive = false;
     return;
@@ -286,7 +286,7 @@ int SimSceneController::runVictory() {
   if (record.playMode == PLAY_STORY) d.awardTitles();
   if (record.name == "STAGE12") systemData.flags[SAVE_FLAG_NIGHTMARE_UNLOCKED] = 1;
   if (record.name == "STAGE10" || record.name == "STAGE10_HARD") systemData.flags[SAVE_FLAG_SUB_SCENARIO_MODE] = 1;
-  if (record.updateResult() != 1) return 1;  // the result screen still shows
+  if (d.resultScreen->updateResult() != 1) return 1;  // the result screen still shows
   overlayActive = true;
   if (battleOver) return 0;
   battleOver = 1;
