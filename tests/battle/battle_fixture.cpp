@@ -98,6 +98,8 @@ void BattleTestBase::SetUp() {
   difficulty = 0;
   opened = Opened();
   saved = sceneFactory();
+  // Titles are won once per process of the game: every test starts without.
+  std::fill(std::begin(systemData.titleFlags), std::end(systemData.titleFlags), 0);
 }
 
 void BattleTestBase::TearDown() {
@@ -108,6 +110,7 @@ void BattleTestBase::TearDown() {
   difficulty = 0;
   overlayActive = false;
   debugMode = false;
+  std::fill(std::begin(systemData.titleFlags), std::end(systemData.titleFlags), 0);
 }
 
 void BattleTestBase::writeStage(const StageFile& stage, const std::string& name) {
@@ -151,6 +154,17 @@ void BattleTestBase::press(std::initializer_list<int> keys) {
   ASSERT_TRUE(game.iterate());
   dxtest::clearKeys();
   ASSERT_TRUE(game.iterate());
+}
+
+void BattleTestBase::finishResult() {
+  for (int i = 0; i < 20 && battle->battleOver == 0; ++i) {
+    ResultScreen& r = *sim().resultScreen;
+    const int now = static_cast<int>(activeFrameCount);
+    if (r.resultStartFrame != 0 && now - r.resultStartFrame <= 340) r.resultStartFrame = now - 341 == 0 ? -1 : now - 341;
+    for (int& a : r.titleAlphas) a = 255;
+    ASSERT_NO_FATAL_FAILURE(press({DIK_Z}));
+  }
+  ASSERT_EQ(battle->battleOver, 1);
 }
 
 void BattleScene::SetUp() {
