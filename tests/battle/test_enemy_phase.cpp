@@ -84,10 +84,18 @@ TEST_F(BattleScene, PhaseWaitsForTheDyingAndForDamageNumbers) {
   EXPECT_EQ(d.units[2]->hasMoved, 0);
   EXPECT_EQ(battle->mode, NATURAL);
   d.units[1]->hp = 5;
-  runPhase(game, d);
+  // The draw takes the numbers away as it shows them: keep one up.
+  for (int i = 0; i < 2000 && d.units[2]->finished == 0; ++i) {
+    d.units[1]->damagePopups = {-3};
+    ASSERT_TRUE(game.iterate());
+  }
+  ASSERT_EQ(d.units[2]->finished, 1);
   // Everyone has acted, but the numbers still show: the phase holds.
-  EXPECT_EQ(d.enemyTurn, 1);
-  EXPECT_EQ(d.units[2]->finished, 1);
+  for (int i = 0; i < 10; ++i) {
+    d.units[1]->damagePopups = {-3};
+    ASSERT_TRUE(game.iterate());
+    EXPECT_EQ(d.enemyTurn, 1);
+  }
   d.units[1]->damagePopups.clear();
   ASSERT_TRUE(game.iterate());
   EXPECT_EQ(d.enemyTurn, 0);
