@@ -42,6 +42,18 @@ class BattleEnd : public e2e::WholeGameTest {
     ASSERT_TRUE(stepUntil([&] { return title->mode == TITLE_MENU; }, 600));
   }
 
+  // Title, stage select, chapter 1's story, its battle.
+  void playIntoChapterOne() {
+    ASSERT_NO_FATAL_FAILURE(reachTitleMenu());
+    ASSERT_TRUE(hold(DIK_Z, 3));  // start
+    ASSERT_TRUE(stepUntil([&] { return scene<Flip3DSceneController>() != nullptr; }, 600));
+    ASSERT_TRUE(step(150));
+    ASSERT_TRUE(tap(DIK_Z));  // chapter 1
+    ASSERT_TRUE(stepUntil([&] { return scene<NovelSceneController>() != nullptr; }, 300));
+    ASSERT_TRUE(spaceUntil([&] { return battle() != nullptr; }, 3000));
+    ASSERT_NO_FATAL_FAILURE(throughStartScript());
+  }
+
   // The battle has loaded; its start script is played through.
   void throughStartScript() {
     ASSERT_TRUE(stepUntil([&] { return battle() != nullptr && scene<NovelSceneController>(1) != nullptr; }, 900));
@@ -81,15 +93,7 @@ class BattleEnd : public e2e::WholeGameTest {
 };
 
 TEST_F(BattleEnd, ChapterOneWonByPlayThroughTheClearScriptToTheNextStory) {
-  ASSERT_NO_FATAL_FAILURE(reachTitleMenu());
-  ASSERT_TRUE(hold(DIK_Z, 3));  // start
-  ASSERT_TRUE(stepUntil([&] { return scene<Flip3DSceneController>() != nullptr; }, 600));
-  ASSERT_TRUE(step(150));
-  ASSERT_TRUE(tap(DIK_Z));  // chapter 1
-  ASSERT_TRUE(stepUntil([&] { return scene<NovelSceneController>() != nullptr; }, 300));
-  ASSERT_TRUE(spaceUntil([&] { return battle() != nullptr; }, 3000));
-  ASSERT_NO_FATAL_FAILURE(throughStartScript());
-
+  ASSERT_NO_FATAL_FAILURE(playIntoChapterOne());
   SimSceneData& d = sim();
   ASSERT_EQ(d.units.size(), 2u);
   Unit* heroine = d.units[0];
@@ -176,16 +180,7 @@ TEST_F(BattleEnd, ChapterOneWonByPlayThroughTheClearScriptToTheNextStory) {
 }
 
 TEST_F(BattleEnd, ChapterOneLostToTheGameOverScript) {
-  // The title's debug jump into chapter 1, then debug mode off again (it
-  // would skip the defeat test).
-  ASSERT_NO_FATAL_FAILURE(reachTitleMenu());
-  ASSERT_TRUE(tap(DIK_N));
-  ASSERT_TRUE(debugMode);
-  ASSERT_TRUE(tap(DIK_1));
-  ASSERT_NO_FATAL_FAILURE(throughStartScript());
-  ASSERT_TRUE(tap(DIK_N));
-  ASSERT_FALSE(debugMode);
-
+  ASSERT_NO_FATAL_FAILURE(playIntoChapterOne());
   SimSceneData& d = sim();
   Unit* heroine = d.units[0];
   ASSERT_EQ(heroine->name, "ペムリン");
