@@ -94,6 +94,7 @@ TEST_F(Skills, ExplosionOnAnIgnitedGolemChangesNothing) {
 
 TEST_F(Skills, BomberGolemBlowsUpItsBlockAfterTheEnemyPhase) {
   Unit* bomber = add("ボンバーゴーレム", SIDE_ALLY, 5, 5, 7);
+  bomber->maxHP = 12;  // the blast follows the HP it has left
   Unit* inBlock = add("蜂", SIDE_ENEMY, 6, 6);
   Unit* beside = add("蜂", SIDE_ENEMY, 4, 5);
   Unit* outside = add("蜂", SIDE_ENEMY, 7, 5);
