@@ -8,15 +8,21 @@ ReferenceBarriers::ReferenceBarriers(std::vector<std::pair<int, int>> cells)
   std::fill(std::begin(wallScratch), std::end(wallScratch), 0);
 }
 
-void ReferenceBarriers::rebuildBarriers() {
+void ReferenceBarriers::rebuildBarriers(bool oncePerGroup) {
   std::fill(std::begin(barrier), std::end(barrier), 0);
   links.assign(crystals.size(), {});
+  std::vector<int> exploredBy(crystals.size(), -1);
   for (int k = 0; k < static_cast<int>(crystals.size()); ++k) {
+    if (oncePerGroup && exploredBy[k] != -1) {
+      links[k] = links[exploredBy[k]];
+      continue;
+    }
     links[k].clear();
     barrierCrystal = k;
     std::fill(std::begin(wallScratch), std::end(wallScratch), 0);
     linkCrystal(k, links[k]);
     computeBarrierArea(k);
+    for (int m : links[k]) exploredBy[m] = k;
   }
 }
 

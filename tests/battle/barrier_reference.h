@@ -14,7 +14,11 @@ class ReferenceBarriers {
   // Crystal cells in index order.
   explicit ReferenceBarriers(std::vector<std::pair<int, int>> cells);
 
-  void rebuildBarriers();
+  // Every crystal in index order, as the game's design describes. With
+  // oncePerGroup a crystal already in an earlier crystal's link set takes
+  // that set instead of exploring again (its area is the same): the same
+  // results in quadratic rather than cubic time, for very large fields.
+  void rebuildBarriers(bool oncePerGroup = false);
   void linkCrystal(int k, std::set<int>& set);
   void linkCrystalPair(int k, int i);
   void computeBarrierArea(int k);

@@ -2,6 +2,7 @@
 // rebuild against the literal per-crystal procedure on many generated fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <utility>
@@ -130,6 +131,11 @@ void expectSameAsReference(const Cells& cells, const std::string& what) {
   SCOPED_TRACE(what);
   ReferenceBarriers ref(cells);
   ref.rebuildBarriers();
+  // The reference's shortcut for large fields agrees with it.
+  ReferenceBarriers once(cells);
+  once.rebuildBarriers(true);
+  EXPECT_TRUE(std::equal(std::begin(once.barrier), std::end(once.barrier), std::begin(ref.barrier)));
+  EXPECT_EQ(once.links, ref.links);
   std::unique_ptr<Map> map(mapWith(cells));
   int differing = 0;
   for (int i = 0; i < MAP_CELLS; ++i)

@@ -102,6 +102,23 @@ TEST_F(Crystals, PlacingCommitsThePreviewAndSpendsTheAction) {
   EXPECT_EQ(m().crystals.size(), 1u);
 }
 
+TEST_F(Crystals, RemovingTheLastCrystalClearsItsCell) {
+  // Otherwise the preview, taken away and put back every frame, would find
+  // its own old cell marked as a crystal's and never stand on an empty field.
+  build();
+  Unit* heroine = add("ペムリン", SIDE_ALLY, 10, 10);
+  act(heroine, 10, 11);
+  d().crystalPreview = 1;
+  d().placeCrystal(10, 11);
+  ASSERT_EQ(m().barrier[cellIndex(10, 11)], BARRIER_CRYSTAL_CELL);
+  d().removeCrystal();
+  EXPECT_TRUE(m().crystals.empty());
+  EXPECT_EQ(d().previewCrystalX, -1);
+  EXPECT_EQ(m().barrier[cellIndex(10, 11)], 0);
+  EXPECT_EQ(m().crystalIndex[cellIndex(10, 11)], -1);
+  EXPECT_EQ(m().occupancy[cellIndex(10, 11)], OCC_EMPTY);
+}
+
 TEST_F(Crystals, ThrowLineStopsBeforeTheFirstBlockedCellAndAtTheEdge) {
   struct Case {
     const char* name;

@@ -3,6 +3,7 @@
 // and the start of crystal magic when the heroine chooses a standing crystal.
 #include <algorithm>
 
+#include "battle/effects/sim_effect_data.h"
 #include "battle/scene/battle_state.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
@@ -45,13 +46,9 @@ bool impassable(const Map& m, int cell) {
   return m.chipTable[t] != nullptr && m.chipTable[t]->cost == COST_IMPASSABLE;
 }
 
-// The crystal-break sound belongs to the effect store (SimEffectData), which
-// the battle does not have yet: no handle, nothing plays.
-int crystalBreakSound(SimSceneData&) { return -1; }
-
 // The effect store's crystal-break sound, played here at its own rate.
 void playCrystalBreak(SimSceneData& d) {
-  const int sound = crystalBreakSound(d);
+  const int sound = d.effectData != nullptr ? d.effectData->crystalBreakSound : -1;
   dxSetSoundFrequency(CRYSTAL_BREAK_RATE, sound);
   dxPlaySound(sound, PLAY_BACKGROUND, 1);
 }
