@@ -134,8 +134,12 @@ TEST_F(SystemMenu, EachAnswerOfTheFiveQuestions) {
         EXPECT_EQ(d.menuCursor, 0) << c.question;
       }
       if (answer == 1) continue;
-      if (c.type == CONFIRM_END_TURN) EXPECT_EQ(d.enemyTurn, 1);
-      if (c.type == CONFIRM_END_ACTION) EXPECT_EQ(jack().finished, 1);
+      if (c.type == CONFIRM_END_TURN) {
+        EXPECT_EQ(d.enemyTurn, 1);
+      }
+      if (c.type == CONFIRM_END_ACTION) {
+        EXPECT_EQ(jack().finished, 1);
+      }
       if (c.type == CONFIRM_CRYSTALLIZE) {
         EXPECT_EQ(jack().hp, -10000);  // the upkeep takes the golem away
         EXPECT_EQ(d.selectedUnit, -1);
