@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
-#include "battle/scene/unit_state.h"
+#include "battle/ai/enemy_ai.h"
+#include "battle/units/skills.h"
+#include "battle/units/statuses.h"
 #include "platform/dx.h"
 
 SimSceneData::~SimSceneData() {
   for (Unit* u : units) deleteUnit(u);
   units.clear();
   areaStatuses.clear();
+  delete enemyAI;
   delete stageData;
   delete map;
   resultScreen.reset();  // it points at the record

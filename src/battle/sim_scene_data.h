@@ -88,6 +88,10 @@ struct SimSceneData : SceneData {
   // The available commands of the unit menu; -1 when a kind is unknown.
   static int commandAvailable(const Unit& unit, const UnitCommand& command);
 
+  // Crystals and golems (rules/crystals.cpp, crystal_states.cpp, golems.cpp).
+  void markCrystalShiftLine(int facing);
+  void createUnitAtCursor(const std::string& name);
+
   // Rules that arrive with later parts of the battle; each does nothing yet.
   void updateUnits();
   // Every area status follows its unit again (applied = 0).
@@ -95,7 +99,7 @@ struct SimSceneData : SceneData {
   void updateGuideText();
   void removeCrystal();
   void placeCrystal(int x, int y);
-  void faceToward(int x, int y);
+  int faceToward(int x, int y);  // the facing toward the cell; sets the aim
   void updateAttackAnimation();
   void castCrystalMagic();
   void buildConditionWindows();

@@ -176,6 +176,7 @@ void BattleScene::SetUp() {
   stage.units.push_back(unitRecord("骨兎クラブ", SIDE_ENEMY, 14, 10));
   stage.settings.cursorStartX = 10;
   stage.settings.cursorStartY = 10;
+  stage.settings.defeatType = DEFEAT_ALL_ALLIES;  // no defended names: that would lose at once
   ASSERT_NO_FATAL_FAILURE(writeStage(stage));
   dir.write("Resource/音響/BGM/test.wav", silentWav());
   dir.write("Resource/画像/システム関連/NOWLOADING.png", kTinyPng);

@@ -13,7 +13,6 @@
 
 namespace {
 
-using Cells = std::vector<std::pair<int, int>>;
 
 std::set<std::pair<int, int>> cellsWhere(const int* layer, int value) {
   std::set<std::pair<int, int>> out;
@@ -41,34 +40,6 @@ TEST(Map, TakesTheMapPartAndComputesBarriers) {
   EXPECT_EQ(cellsWhere(map.barrier, 2), (std::set<std::pair<int, int>>{{10, 11}, {10, 12}, {10, 13}}));
   EXPECT_EQ(cellsWhere(map.barrier, BARRIER_CRYSTAL_CELL),
             (std::set<std::pair<int, int>>{{10, 10}, {10, 14}}));
-}
-
-TEST(Map, BarrierShapes) {
-  struct Case {
-    Cells crystals;
-    int value;
-    size_t cellsWithValue;
-  };
-  const Case cases[] = {
-      {{}, 0, 6400},
-      {{{5, 6}, {6, 5}}, 0, 6398},              // corners spread into the free pair
-      {{{10, 10}, {14, 10}, {10, 14}}, 3, 12},  // lines and the enclosed triangle
-      {{{10, 10}, {30, 10}, {30, 30}, {20, 10}}, 4, 0},
-  };
-  for (const Case& c : cases) {
-    StageFile s;
-    s.crystals = c.crystals;
-    Map map(s);
-    if (c.value == 4) {
-      // One group of four: the row, the column and the diagonal, inside too.
-      EXPECT_EQ(map.barrier[cellIndex(25, 10)], 4);
-      EXPECT_EQ(map.barrier[cellIndex(30, 20)], 4);
-      EXPECT_EQ(map.barrier[cellIndex(25, 20)], 4);
-      EXPECT_EQ(map.barrier[cellIndex(15, 25)], 0);
-      continue;
-    }
-    EXPECT_EQ(cellsWhere(map.barrier, c.value).size(), c.cellsWithValue);
-  }
 }
 
 class Occupancy : public ::testing::Test {

@@ -42,8 +42,10 @@ class BattleFlow : public BattleTestBase {
     u.maxHP = u.hp = 10;
     u.move = 5;
     stage.units.push_back(u);
+    stage.units.push_back(unitRecord("蜂", SIDE_ENEMY, 40, 40));  // the battle goes on until a test ends it
     stage.settings.cursorStartX = 10;
     stage.settings.cursorStartY = 10;
+    stage.settings.defeatType = DEFEAT_ALL_ALLIES;
     ASSERT_NO_FATAL_FAILURE(writeStage(stage));
     ASSERT_NO_FATAL_FAILURE(startGame());
 

@@ -128,6 +128,7 @@ TEST_F(SystemMenu, EachAnswerOfTheFiveQuestions) {
       EXPECT_EQ(d.dialogWindow->title, c.question);
       EXPECT_EQ(d.updateConfirmDialog(c.type), CONFIRM) << "still pending";
       d.dialogAnswer = answer;
+      const size_t unitsBefore = d.units.size();
       EXPECT_EQ(d.updateConfirmDialog(c.type), answer == 0 ? c.yes : c.no) << c.question << " " << answer;
       if (answer == 1 || c.yes == NATURAL) {
         EXPECT_EQ(d.dialogAnswer, -1) << c.question;
@@ -141,9 +142,10 @@ TEST_F(SystemMenu, EachAnswerOfTheFiveQuestions) {
         EXPECT_EQ(jack().finished, 1);
       }
       if (c.type == CONFIRM_CRYSTALLIZE) {
-        EXPECT_EQ(jack().hp, -10000);  // the upkeep takes the golem away
+        // The upkeep takes the crystallised unit away at once, not counted as lost.
+        EXPECT_EQ(d.units.size(), unitsBefore - 1);
+        EXPECT_EQ(d.stageRecord->alliesLost, 0);
         EXPECT_EQ(d.selectedUnit, -1);
-        jack().hp = 10;
       }
     }
   }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <climits>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -54,17 +53,11 @@ class Map {
   // Chip and object tables with their pictures, and the footstep sound.
   void loadCellTables();
 
-  // Barriers (link groups of aligned crystals and the areas they enclose).
+  // Barriers: every crystal's link group (the crystals aligned with it by
+  // column, row or diagonal, transitively) and the barrier layer, from
+  // Map::crystals. Run after every change of the crystal list; the callers
+  // keep crystalIndex themselves.
   void rebuildBarriers();
-  void linkCrystal(int k, std::set<int>& set);
-  void linkCrystalPair(int k, int i);
-  void computeBarrierArea(int k);
-  struct BarrierBox {
-    int minX, minY, maxX, maxY;
-  };
-  // Marks the box cells reachable from (x, y) without crossing a link line.
-  void fillOutside(const BarrierBox& box, std::vector<unsigned char>& outside, int x, int y);
-  void mergeBarrier(const std::vector<int>& result);
 
   int pathVisited[MAP_CELLS];
   MapCell pathStack[PATH_MAX];
@@ -86,11 +79,9 @@ class Map {
   } pinnedCells;
   int barrier[MAP_CELLS];
   int crystalIndex[MAP_CELLS];
-  int wallScratch[MAP_CELLS];
   int pathTargetX = 0, pathTargetY = 0;
   int walkIndex = 0;
   std::vector<Crystal*> crystals;
-  int barrierCrystal = 0;
   int footstepSound = -1;
   int brightness = 255;
   int normalBrightness = 255;

@@ -3,9 +3,11 @@
 // the same move and attack choices with the AI in place of the keys.
 #include <string>
 
+#include "battle/ai/enemy_ai.h"
 #include "battle/map/ranges.h"
 #include "battle/scene/battle_state.h"
-#include "battle/scene/unit_state.h"
+#include "battle/units/skills.h"
+#include "battle/units/statuses.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/globals.h"
@@ -163,10 +165,8 @@ int SimMoveChoiceState::update() {
     if (m.occupancy[cellIndex(d.cursorX, d.cursorY)] != OCC_EMPTY) return MOVE_CHOICE;
     m.pathTargetX = d.cursorX;
     m.pathTargetY = d.cursorY;
-  } else {
-    // The enemy's destination comes from the AI, which arrives later: until
-    // then an enemy finds none and stays.
-    unit->hasMoved = 1;
+  } else if (enemyAIOf(d).chooseMoveDestination() == -1) {
+    unit->hasMoved = 1;  // nothing to go for: it stays
     return NATURAL;
   }
   findPath(m, *unit);
@@ -234,8 +234,8 @@ int SimAttackChoiceState::update() {
     }
   }
   if (cellSkill || struck != nullptr) {
-    if (cellSkill) d.faceToward(d.cursorX, d.cursorY);
-    else d.faceToward(struck->cellX, struck->cellY);
+    if (cellSkill) actor->facing = d.faceToward(d.cursorX, d.cursorY);
+    else actor->facing = d.faceToward(struck->cellX, struck->cellY);
     if (d.skillExecutor) {
       d.skillExecutor->targetX = d.cursorX;
       d.skillExecutor->targetY = d.cursorY;
@@ -247,7 +247,7 @@ int SimAttackChoiceState::update() {
   }
   for (const Crystal* c : m.crystals) {
     if (c->targeted && cellInGrid(c->cellX, c->cellY) && m.attackRange[cellIndex(c->cellX, c->cellY)] > 0) {
-      d.faceToward(c->cellX, c->cellY);
+      actor->facing = d.faceToward(c->cellX, c->cellY);
       d.cursorX = actor->cellX;
       d.cursorY = actor->cellY;
       // As for a unit: the next enemy waits its own 20 frames again.
@@ -259,21 +259,6 @@ int SimAttackChoiceState::update() {
   if (d.enemyTurn && d.aiTargetUnit >= 0 && d.aiTargetUnit < static_cast<int>(d.units.size()))
     d.units[d.aiTargetUnit]->targeted = 0;
   actor->hasActed = 1;
-  return NATURAL;
-}
-
-// ------------------------------------------------------------------ ATTACK
-
-int SimAttackState::update() {
-  // Attack resolution arrives later; until then the action simply ends.
-  SimSceneData& d = *data;
-  for (Unit* u : d.units) u->targeted = 0;
-  for (Crystal* c : d.map->crystals) c->targeted = 0;
-  if (Unit* actor = actingUnit(d)) {
-    actor->hasActed = 1;
-    actor->undoCell.x = actor->undoCell.y = 0;
-  }
-  d.skillAttack = 0;
   return NATURAL;
 }
 

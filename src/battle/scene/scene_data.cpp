@@ -2,9 +2,12 @@
 // operations the player's states share.
 #include <string>
 
+#include "battle/ai/enemy_ai.h"
+#include "battle/effects/sim_effect_data.h"
 #include "battle/map/ranges.h"
 #include "battle/scene/battle_state.h"
-#include "battle/scene/unit_state.h"
+#include "battle/units/skills.h"
+#include "battle/units/statuses.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/keys.h"
@@ -56,6 +59,7 @@ SimSceneData::SimSceneData(const std::string& stageName) {
 
   map = new Map(stageName, difficulty);
   stageData = new StageData(this, stageName);
+  enemyAI = new EnemyAI(this, map);
 
   // From here on every load is queued; the controller waits for the queue.
   dxSetAsyncLoad(1);
@@ -63,6 +67,7 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   markerImage = loadPicture("Resource/画像/マップチップ/marker.png");
   map->loadCellTables();
   stageData->loadRangeImages();
+  effectData = new SimEffectData(this);
 
   walkScrollX = walkScrollY = 0;
   nextCrystalDurability = 3;
@@ -177,6 +182,8 @@ SimSceneData::SceneParts::~SceneParts() {
   }
   delete d.skillExecutor;
   d.skillExecutor = nullptr;
+  delete d.effectData;  // releases its own pictures
+  d.effectData = nullptr;
   delete d.dialogWindow;
   delete d.guideWindow;
   delete d.victoryWindow;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "battle/events/stage_events.h"
 #include "battle/map/ranges.h"
+#include "battle/rules/upkeep.h"
 #include "battle/scene/battle_state.h"
 #include "battle/scene/sim_scene_draw.h"
 #include "battle/sim_scene_data.h"
@@ -405,9 +407,25 @@ void SimSceneController::handleStateInput() {
   }
 }
 
+void SimSceneController::runStageEvents() {
+  // The events see the battle through this scene: its state, its wait timer
+  // and its pushes.
+  struct Host : StageEventHost {
+    SimSceneController& scene;
+    explicit Host(SimSceneController& s) : scene(s) {}
+    int battleState() const override { return scene.mode; }
+    bool waitMs(unsigned ms) override { return scene.waitMs(ms); }
+    void pushScript(const std::string& script) override {
+      if (sceneFactory().story) scene.game->pushOverlay(sceneFactory().story(scene.game, script), 0);
+      else overlayActive = false;
+    }
+  } host(*this);
+  ::runStageEvents(*simData, host);
+}
+
+void SimSceneController::checkVictoryDefeat() { mode = victoryDefeatState(*simData, mode); }
+
 // Hooks of later parts of the battle.
-void SimSceneController::runStageEvents() {}
-void SimSceneController::checkVictoryDefeat() {}
 void SimSceneController::handleEditorKeys() {}
 void SimSceneController::writeStageFile() {}
 

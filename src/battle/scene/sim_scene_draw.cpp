@@ -6,7 +6,9 @@
 
 #include "battle/scene/battle_state.h"
 #include "battle/scene/draw/battle_panels.h"
-#include "battle/scene/unit_state.h"
+#include "battle/scene/draw/effects_draw.h"
+#include "battle/units/skills.h"
+#include "battle/units/statuses.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/globals.h"
@@ -83,6 +85,7 @@ void SimSceneDraw::draw(int state) {
   dxSetDrawBrightness(b, b, b);
   drawCursors(state);
   drawFog();
+  drawBattleEffects(d, state);
   drawDamagePopups(*this, d);
   drawBattlePanels(*this, d, state);
   drawBattleMenus(*this, d, state);

@@ -1,0 +1,61 @@
+// The attacking unit's own sprite: which picture of its attack sheet shows.
+#include <string>
+
+#include "battle/effects/sim_effect_data.h"
+#include "battle/sim_scene_data.h"
+#include "shell/globals.h"
+
+namespace {
+
+constexpr int kJackHoldFrame = 28;
+constexpr int kJackHoldTicks = 20;
+
+bool onMultipleOf(int n) { return n > 0 && activeFrameCount % static_cast<uint32_t>(n) == 0; }
+
+// Steps the once-played attack sheet and holds it at its cap.
+int stepOnce(Unit& u, int every, int cap) {
+  if (onMultipleOf(every)) u.attackFrame += 1;
+  if (u.attackFrame >= cap) u.attackFrame = cap;
+  return u.attackFrame;
+}
+
+}  // namespace
+
+void SimSceneData::updateAttackAnimation() {
+  if (units.empty()) return;
+  int a = 0;
+  for (size_t i = 0; i < units.size(); ++i)
+    if (units[i]->attacking) a = static_cast<int>(i);
+  Unit& u = *units[a];
+  const bool back = u.facing == FACING_Y_MINUS || u.facing == FACING_X_MINUS;
+  const int k = back ? ANIM_ATTACK_BACK : ANIM_ATTACK_FRONT;
+  const int speed = u.animSpeed[k];
+  const int period = speed * u.animFrameCount[k] - 1;
+  // The sheet cycles, its last picture one frame shorter than the others.
+  int g = speed > 0 && period > 0 ? static_cast<int>(activeFrameCount % static_cast<uint32_t>(period)) / speed : 0;
+
+  const std::string& name = u.name;
+  if (name == "黒のキング" || name == "黒のナイト" || name == "シャドウ" || name == "黒のポーン" || name == "ハリネズミ") {
+    g = stepOnce(u, u.animSpeed[ANIM_ATTACK_FRONT], u.animFrameCount[ANIM_ATTACK_FRONT] - 1);
+  } else if (name == "マッドハッター") {
+    g = stepOnce(u, 10, 9);
+  } else if (isGolemName(name)) {
+    g = stepOnce(u, 5, 5);
+  } else if (name == "ハートの精兵") {
+    g = stepOnce(u, 5, 4);
+  }
+
+  if (name == "ジャック" && skillAttack && onMultipleOf(5)) {
+    // His special sheet pauses on the dragon's picture for 100 frames.
+    if (u.attackFrame == kJackHoldFrame) {
+      jackSkillHoldTicks += 1;
+      if (jackSkillHoldTicks >= kJackHoldTicks) {
+        u.attackFrame = kJackHoldFrame + 1;
+        jackSkillHoldTicks = 0;
+      }
+    } else {
+      u.attackFrame += 1;
+    }
+  }
+  attackSpriteFrame = g;
+}

@@ -1,0 +1,171 @@
+// The battle's effect store: every attacker's sound and pictures, the
+// crystal-break and golem-creation pictures, and the state of the one attack
+// effect that runs at a time. An animator is called once per attack frame
+// and works out where the effect stands and which picture shows; the battle
+// draw paints it.
+#pragma once
+
+#include <string>
+
+struct SimSceneData;
+struct Unit;
+
+// Picture counts of the sets (array capacities).
+constexpr int GOLEM_CREATE_FRAMES = 10;
+constexpr int FIRE_BALL_FRAMES = 31;
+constexpr int CRYSTAL_BREAK_FRAMES = 40;
+constexpr int GOLEM_ATTACK_FRAMES = 7;
+constexpr int RABBIT_ATTACK_FRAMES = 8;
+constexpr int BEE_ATTACK_FRAMES = 9;
+constexpr int DARK_MAGIC_FRAMES = 10;
+constexpr int ICE_MAGIC_FRAMES = 30;
+constexpr int PAWN_FRAMES = 5;
+constexpr int JACK_SKILL_FRAMES = 45;
+constexpr int JACK_SKILL_LOADED = 10;
+constexpr int FIRE_FRAMES = 27;
+constexpr int KING_ATTACK_FRAMES = 5;
+constexpr int TETRA_ATTACK_FRAMES = 20;
+constexpr int MIRIA_ATTACK_FRAMES = 8;
+constexpr int SHADOW_ATTACK_FRAMES = 10;
+constexpr int SOLDIER_ATTACK_FRAMES = 5;
+constexpr int QUEEN_ATTACK_FRAMES = 8;
+constexpr int HEDGEHOG_ATTACK_FRAMES = 10;
+constexpr int KNIGHT_ATTACK_FRAMES = 9;
+
+// Frames the crystal-magic animation lasts (its last t).
+constexpr int CRYSTAL_MAGIC_LAST_FRAME = 119;
+
+// Ticks of 5 frames Jack's skill sprite has held its picture 28; program-wide.
+extern int jackSkillHoldTicks;
+
+class SimEffectData {
+ public:
+  explicit SimEffectData(SimSceneData* owner);
+  ~SimEffectData();
+  SimEffectData(const SimEffectData&) = delete;
+  SimEffectData& operator=(const SimEffectData&) = delete;
+
+  // Loaders: the set's sound (kept at the effect volume), then its pictures.
+  void loadFireBall();
+  void loadCrystalBreak();
+  void loadGolemAttack();
+  void loadRabbitAttack();
+  void loadBeeAttack();
+  void loadDarkMagic();
+  void loadIceMagic();
+  void loadJackSkill();
+  void loadFire();
+  void loadKingAttack();
+  void loadTetraAttack();
+  void loadMiriaAttack();
+  void loadShadowAttack();
+  void loadSoldierAttack();
+  void loadQueenAttack();
+  void loadHedgehogAttack();
+  void loadKnightAttack();
+  // "Resource/画像/効果/" + name + "(n).png" for n = 1..count into slot n - 1.
+  void loadNumberedFrames(int* frames, const std::string& name, int count);
+
+  // Animators: one call per attack frame. target is the player's target unit
+  // (SimSceneData::attackTarget); ミリア's also takes -1 for none.
+  void animateFireBall(int target);
+  void animateGolemAttack(int target);
+  void animateRabbitAttack(int target);
+  void animateBeeAttack(int target);
+  void animateDarkMagic(int target);
+  void animateIceMagic(int target);
+  void animatePawnAttack(int target);
+  void animateFire(int target);
+  void animateKingAttack(int target);
+  void animateTetraAttack(int target);
+  void animateShadowAttack(int target);
+  void animateSoldierAttack(int target);
+  void animateQueenAttack(int target);
+  void animateHedgehogAttack(int target);
+  void animateKnightAttack(int target);
+  void animateJackSkill(int target);
+  void animateMiriaAttack(int target);
+
+  // The picture the draw shows now, -1 for none.
+  int currentPicture() const;
+
+  // Where a timed sheet effect is anchored.
+  enum Anchor { ANCHOR_FACED_CELL, ANCHOR_TARGET_BY_SIDE, ANCHOR_AI_TARGET, ANCHOR_TARGET_BY_PHASE, ANCHOR_SKILL_TARGET };
+  // One set of the timed sheet effects.
+  struct TimedSheet {
+    Anchor anchor;
+    double offsetX, offsetY;
+    unsigned delay;  // pictures start once t is above it
+    int pace;        // frames per picture (of activeFrameCount)
+    int limit;       // pictures shown
+  };
+
+  SimSceneData* owner;  // not owned
+  int travelX = 0, travelY = 0;
+  double originX = 0.0, originY = 0.0;
+  double aimCos = 0.0, aimSin = 0.0;
+  unsigned char soundPlayed = 0;
+  int frameCounter = 0;
+  double drawX = 0.0, drawY = 0.0;
+  int frameIndex = -1;
+  const int* currentFrames = nullptr;
+  int currentFrameCount = 0;  // slots of currentFrames
+  unsigned char mirrored = 0;
+
+  // Sounds, in load order; each is also listed in SimSceneData::effectSounds.
+  int crystalBreakSound = -1;
+  int golemAttackSound = -1;
+  int fireBallSound = -1;
+  int rabbitAttackSound = -1;  // also the pawn's
+  int beeAttackSound = -1;
+  int darkMagicSound = -1;
+  int iceMagicSound = -1;
+  int fireSound = -1;
+  int jackSkillSound = -1;
+  int kingAttackSound = -1;
+  int tetraAttackSound = -1;
+  int miriaAttackSound = -1;
+  int shadowAttackSound = -1;
+  int soldierAttackSound = -1;
+  int queenAttackSound = -1;
+  int hedgehogAttackSound = -1;
+  int knightAttackSound = -1;
+
+  int golemCreateFrames[GOLEM_CREATE_FRAMES];
+  int fireBallFrames[FIRE_BALL_FRAMES];  // pictures 2..30 in slots 1..29
+  int crystalBreakFrames[CRYSTAL_BREAK_FRAMES];  // pictures 80, 78 .. 2
+  int golemAttackFrames[GOLEM_ATTACK_FRAMES];
+  int rabbitAttackFrames[RABBIT_ATTACK_FRAMES];
+  int beeAttackFrames[BEE_ATTACK_FRAMES];
+  int darkMagicFrames[DARK_MAGIC_FRAMES];
+  int iceMagicFrames[ICE_MAGIC_FRAMES];
+  int pawnFrames[PAWN_FRAMES];
+  int jackSkillFrames[JACK_SKILL_FRAMES];
+  int fireFrames[FIRE_FRAMES];
+  int kingAttackFrames[KING_ATTACK_FRAMES];
+  int tetraAttackFrames[TETRA_ATTACK_FRAMES];
+  int miriaAttackFrames[MIRIA_ATTACK_FRAMES];
+  int shadowAttackFrames[SHADOW_ATTACK_FRAMES];
+  int soldierAttackFrames[SOLDIER_ATTACK_FRAMES];
+  int queenAttackFrames[QUEEN_ATTACK_FRAMES];
+  int hedgehogAttackFrames[HEDGEHOG_ATTACK_FRAMES];
+  int knightAttackFrames[KNIGHT_ATTACK_FRAMES];
+
+ private:
+  int loadEffectSound(const char* file);
+  void loadSheet(const char* file, int count, int perRow, int rows, int w, int h, int* frames);
+  // The screen point of the anchor; false when it does not exist.
+  bool anchorPoint(Anchor anchor, int target, double& px, double& py) const;
+  bool cellPoint(int x, int y, double& px, double& py) const;
+  bool unitPoint(int index, double& px, double& py) const;
+  bool crystalPoint(int index, double& px, double& py) const;
+  bool aiTargetPoint(double& px, double& py) const;
+  bool phaseTargetPoint(int target, double& px, double& py) const;
+  // Time since the attack began (0 on its first animator call).
+  unsigned elapsed() const;
+  void useFrames(const int* frames, int count);
+  void playOnce(int sound);
+  // The shared step of the timed sheet effects; false while hidden before
+  // its delay or without an anchor.
+  void animateTimedSheet(const TimedSheet& sheet, int target, const int* frames, int count, int sound);
+};

@@ -1,0 +1,147 @@
+#include "battle/rules/attack.h"
+
+#include <string>
+
+#include "battle/effects/sim_effect_data.h"
+#include "battle/scene/battle_state.h"
+#include "battle/sim_scene_data.h"
+#include "battle/units/skills.h"
+#include "platform/dx.h"
+#include "shell/globals.h"
+#include "shell/system_data.h"
+
+namespace {
+
+// The attribute each one beats (index by attribute 1..4).
+constexpr int kBeats[5] = {0, ATTR_HEART, ATTR_DIAMOND, ATTR_CLUB, ATTR_SPADE};
+
+bool suited(int attribute) { return attribute >= ATTR_SPADE && attribute <= ATTR_CLUB; }
+
+}  // namespace
+
+int attributeDamage(int attack, int attackerAttribute, int targetAttribute) {
+  if (!suited(attackerAttribute) || !suited(targetAttribute)) return attack;
+  if (kBeats[attackerAttribute] == targetAttribute) return attack * 2;
+  if (kBeats[targetAttribute] == attackerAttribute) return attack / 2;
+  return attack;
+}
+
+void playAttackEffect(SimSceneData& d, const Unit& attacker) {
+  if (d.effectData == nullptr) return;
+  SimEffectData& e = *d.effectData;
+  const std::string& n = attacker.name;
+  const int target = d.attackTarget;
+  if (n == "ファイアーゴーレム") e.animateFire(target);
+  else if (isGolemName(n)) e.animateGolemAttack(target);
+  else if (isBoneRabbitName(n)) e.animateRabbitAttack(target);
+  else if (n == "ハリネズミ") e.animateHedgehogAttack(target);
+  else if (n == "蜂" || n == "キラービー" || n == "デッドビー") e.animateBeeAttack(target);
+  else if (n == "マッドハッター") e.animateDarkMagic(target);
+  else if (n == "ペムリン") e.animateFireBall(target);
+  else if (n == "ジャック" && !d.skillAttack) e.animateIceMagic(target);
+  else if (n == "ジャック") e.animateJackSkill(target);
+  else if (n == "ハートの女王") e.animateQueenAttack(target);
+  else if (n == "ミリア") e.animateMiriaAttack(d.skillAttack ? -1 : target);  // her skill shows no picture
+  else if (n == "黒のポーン") e.animatePawnAttack(target);
+  else if (n == "黒のナイト") e.animateKnightAttack(target);
+  else if (n == "黒のキング") e.animateKingAttack(target);
+  else if (n == "テトラ") e.animateTetraAttack(target);
+  else if (n == "ハートの精兵") e.animateSoldierAttack(target);
+  else if (n == "シャドウ") e.animateShadowAttack(target);
+  else e.animateRabbitAttack(target);
+}
+
+void strikeUnit(SimSceneData& d, const Unit& attacker, Unit& target) {
+  const int damage = attributeDamage(attacker.attack, attacker.attribute, target.attribute);
+  GameStatistics& stats = systemData.statistics;
+  StageRecord* record = d.stageRecord;
+  if (target.side == SIDE_ALLY) {
+    if (record) record->allyDamage += damage;
+    stats.allyDamageTaken += damage;
+    if (target.name == "ペムリン") stats.heroineDamageTaken += damage;
+    // A name the stage lists twice counts twice.
+    if (d.stageData && record) {
+      for (const std::string& defended : d.stageData->defendedNames)
+        if (defended == target.name) record->defendedDamage += damage;
+    }
+  } else {
+    stats.damageDealt += damage;
+    if (record) {
+      record->damageDealt += damage;
+      if (attacker.name == "ペムリン") record->heroineDamageDealt += damage;
+    }
+  }
+  target.hp -= damage;
+  target.damagePopups.push_back(-damage);
+  // The joker's victims leave nothing to raise again.
+  if (attacker.name == "骨兎ジョーカー" && target.hp <= 0) target.leavesCorpse = 0;
+}
+
+int SimAttackState::update() {
+  SimSceneData& d = *data;
+  if (d.map == nullptr || d.selectedUnit < 0 || d.selectedUnit >= static_cast<int>(d.units.size())) return NATURAL;
+  Unit& attacker = *d.units[d.selectedUnit];
+  Map& m = *d.map;
+
+  if (m.brightness > ATTACK_DIM_FLOOR && attacker.dimOnAttack) {
+    m.brightness -= ATTACK_DIM_STEP;
+    return ATTACK;
+  }
+  attacker.attacking = 1;
+  if (d.attackStartFrame == 0) d.attackStartFrame = static_cast<int>(activeFrameCount);
+  playAttackEffect(d, attacker);
+
+  const bool dragon = d.skillAttack && attacker.name == "ジャック";
+  const uint32_t duration = static_cast<uint32_t>(dragon ? DRAGON_ATTACK_DURATION : attacker.attackDuration);
+  if (activeFrameCount - static_cast<uint32_t>(d.attackStartFrame) <= duration) return ATTACK;
+
+  // The frame the attack resolves.
+  bool skillHandled = false;
+  if (!d.enemyTurn && d.skillAttack && d.skillExecutor != nullptr) {
+    if (attacker.name == "ミリア") {
+      d.skillExecutor->run("putItem", &attacker, &d);
+      d.skillAttack = 0;
+      skillHandled = true;
+    } else if (attacker.name == "ジャック") {
+      const int cost = static_cast<int>(attacker.hp * DRAGON_HP_COST_FACTOR);
+      attacker.hp -= cost;
+      attacker.damagePopups.push_back(-cost);
+      d.skillExecutor->run("dragon", &attacker, &d);
+      skillHandled = true;
+    }
+  }
+
+  if (d.enemyTurn && d.aiTargetUnit == -1 && !skillHandled) {
+    // The enemy struck a crystal; the upkeep removes a broken one.
+    if (d.aiTargetCrystal != -1) {
+      for (Crystal* c : m.crystals) {
+        if (!c->targeted) continue;
+        c->durability -= attacker.breakPower;
+        c->targeted = 0;
+      }
+    }
+  } else {
+    for (Unit* u : d.units) {
+      if (!u->targeted) continue;
+      if (!d.skillAttack) {
+        strikeUnit(d, attacker, *u);
+      } else if (attacker.name != "ジャック" && d.skillExecutor != nullptr) {
+        d.skillExecutor->run(attacker.skills[0], u, &d);
+      }
+      u->targeted = 0;
+    }
+  }
+
+  d.skillAttack = 0;
+  attacker.attacking = 0;
+  attacker.undoCell.x = attacker.undoCell.y = 0;
+  attacker.attackFrame = 0;
+  attacker.hasActed = 1;
+  d.attackStartFrame = 0;
+  if (d.effectData != nullptr) {
+    d.effectData->soundPlayed = 0;
+    d.effectData->frameCounter = 0;
+  }
+  m.brightness = m.normalBrightness;
+  return NATURAL;
+}

@@ -1,0 +1,43 @@
+// The units' skills: one runner per battle that looks a skill id up and runs
+// its handler, and holds the cell a skill was aimed at.
+#pragma once
+
+#include <map>
+#include <string>
+
+struct Unit;
+struct SimSceneData;
+
+constexpr int SKILL_HANDLER_SLOTS = 100;
+constexpr double DRAGON_DAMAGE_FACTOR = 1.5;
+constexpr int PUT_ITEM_MATERIAL_COUNT = 8;
+// The golem materials ミリア puts down, in order; the last one only once.
+extern const int PUT_ITEM_MATERIALS[PUT_ITEM_MATERIAL_COUNT];
+
+class SkillExecutor {
+ public:
+  using Handler = void (SkillExecutor::*)(Unit* unit, SimSceneData* data);
+
+  SkillExecutor();
+
+  // Every skill but "charm" is aimed through the attack-target choice.
+  static bool needsTarget(const std::string& skillId) { return skillId != "charm"; }
+  // Runs the skill's handler; an unknown id does nothing.
+  void run(const std::string& skillId, Unit* unit, SimSceneData* data);
+
+  // The unit hit is paralysed (again for 2 turns when it already is).
+  void paralyze(Unit* unit, SimSceneData* data);
+  // The user's charm area (again for 2 turns when it already stands).
+  void charm(Unit* unit, SimSceneData* data);
+  // Jack's dragon: 1.5 times his attack on the enemies of the target cross.
+  void dragon(Unit* unit, SimSceneData* data);
+  // Lights a bomber golem's fuse (once).
+  void explosion(Unit* unit, SimSceneData* data);
+  // Puts the next golem material on the target cell.
+  void putItem(Unit* unit, SimSceneData* data);
+
+  std::map<std::string, int> handlerIndex;
+  Handler handlers[SKILL_HANDLER_SLOTS] = {};
+  int targetX = 0, targetY = 0;
+  int putItemIndex = 0;
+};

@@ -1,0 +1,206 @@
+// Crystal placing, the throw, crystal magic's damage and the aim.
+#include <gtest/gtest.h>
+
+#include "battle/scene/battle_state.h"
+#include "rules_fixture.h"
+
+namespace rulestest {
+namespace {
+
+class Crystals : public RulesTest {};
+
+StageFile withCrystals(std::vector<std::pair<int, int>> cells) {
+  StageFile s;
+  s.crystals = std::move(cells);
+  return s;
+}
+
+TEST_F(Crystals, MagicStrikesEnemiesWhereTheBarrierChanges) {
+  // Four on a row: value 4 on the cells between them. Another pair apart.
+  build(withCrystals({{10, 10}, {12, 10}, {14, 10}, {16, 10}, {40, 45}, {40, 49}}));
+  Unit* heroine = add("ペムリン", SIDE_ALLY, 10, 9);
+  Unit* first = add("蜂", SIDE_ENEMY, 11, 10);
+  Unit* second = add("蜂", SIDE_ENEMY, 15, 10);
+  Unit* apart = add("蜂", SIDE_ENEMY, 40, 47);
+  Unit* ally = add("ジャック", SIDE_ALLY, 13, 10);
+  for (Unit* u : {first, second, apart, ally}) u->hp = 20;
+  ASSERT_EQ(m().barrier[cellIndex(11, 10)], 4);
+  d().stageRecord->maxMagicDamage = 2;
+  act(heroine, 10, 9);
+  d().magicCellX = 12;  // any crystal of the group
+  d().magicCellY = 10;
+
+  d().castCrystalMagic();
+
+  EXPECT_EQ(first->hp, 14);
+  EXPECT_EQ(second->hp, 14);
+  EXPECT_EQ(first->damagePopups, std::vector<int>{-6});
+  EXPECT_EQ(apart->hp, 20);  // its barrier did not change
+  EXPECT_EQ(ally->hp, 20);   // allies are never hurt
+  EXPECT_EQ(d().stageRecord->magicCasts, 1);
+  EXPECT_EQ(d().stageRecord->maxMagicDamage, 6);
+  EXPECT_EQ(systemData.statistics.magicDamage, 12);
+  ASSERT_EQ(m().crystals.size(), 2u);
+  EXPECT_EQ(m().crystalIndex[cellIndex(40, 49)], 1);
+  EXPECT_EQ(m().crystalIndex[cellIndex(10, 10)], -1);
+  EXPECT_EQ(m().occupancy[cellIndex(12, 10)], OCC_EMPTY);
+  EXPECT_EQ(m().barrier[cellIndex(11, 10)], 0);
+}
+
+TEST_F(Crystals, MagicOnALoneCrystalHitsNobody) {
+  build(withCrystals({{10, 10}, {20, 21}}));
+  Unit* heroine = add("ペムリン", SIDE_ALLY, 10, 9);
+  Unit* enemy = add("蜂", SIDE_ENEMY, 11, 10);
+  enemy->hp = 5;
+  act(heroine, 10, 10);  // no magic cell: the cursor's
+  d().castCrystalMagic();
+  EXPECT_EQ(enemy->hp, 5);
+  EXPECT_EQ(d().stageRecord->magicCasts, 0);
+  EXPECT_EQ(systemData.statistics.magicDamage, 0);
+  ASSERT_EQ(m().crystals.size(), 1u);
+  EXPECT_EQ(m().crystals[0]->cellX, 20);
+}
+
+TEST_F(Crystals, ZOnAStandingCrystalIsMagicOnlyForTheHeroine) {
+  for (const char* name : {"ハートの女王", "ペムリン"}) {
+    SCOPED_TRACE(name);
+    build(withCrystals({{11, 10}}));
+    Unit* unit = add(name, SIDE_ALLY, 10, 10);
+    act(unit, 11, 10);
+    m().cursorOnCrystal = 1;  // the preview found a real crystal there
+    keys({DIK_Z});
+    const int next = d().updateCrystalPlacement();
+    const bool heroine = std::string(name) == "ペムリン";
+    EXPECT_EQ(next, heroine ? CRYSTAL_MAGIC : CRYSTAL_PLACE);
+    EXPECT_EQ(unit->hasActed, 0);
+    EXPECT_EQ(m().crystals.size(), 1u);
+    if (heroine) {
+      EXPECT_EQ(d().magicCellX, 11);
+    }
+  }
+}
+
+TEST_F(Crystals, PlacingCommitsThePreviewAndSpendsTheAction) {
+  build();
+  Unit* heroine = add("ペムリン", SIDE_ALLY, 10, 10);
+  act(heroine, 10, 11);
+  d().crystalPreview = 1;
+  d().placeCrystal(d().cursorX, d().cursorY);  // the preview of this frame
+  ASSERT_EQ(d().previewCrystalX, 10);
+  keys({DIK_Z});
+  EXPECT_EQ(d().updateCrystalPlacement(), NATURAL);
+  EXPECT_EQ(heroine->hasActed, 1);
+  EXPECT_EQ(heroine->facing, FACING_Y_PLUS);
+  EXPECT_EQ(d().crystalPreview, 0);
+  EXPECT_EQ(d().previewCrystalX, -1);
+  ASSERT_EQ(m().crystals.size(), 1u);
+  EXPECT_EQ(m().crystals[0]->durability, 3);
+  EXPECT_EQ(d().cursorY, 10);
+  // Removing a preview that does not stand removes nothing.
+  d().crystalPreview = 1;
+  d().removeCrystal();
+  EXPECT_EQ(m().crystals.size(), 1u);
+}
+
+TEST_F(Crystals, ThrowLineStopsBeforeTheFirstBlockedCellAndAtTheEdge) {
+  struct Case {
+    const char* name;
+    int unitX;
+    int blockX;      // -1: nothing in the way
+    int blockKind;   // 0 unit, 1 object, 2 crystal, 3 blocked chip
+    int lastMarked;  // last x marked 1 beyond the lifted cell
+  };
+  const Case cases[] = {
+      {"open ground", 10, -1, 0, 16}, {"a unit", 10, 14, 0, 13},         {"an object", 10, 13, 1, 12},
+      {"a crystal", 10, 15, 2, 14},   {"a blocked chip", 10, 12, 3, 11}, {"the grid edge", 75, -1, 0, 79},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StageFile s = withCrystals({{c.unitX + 1, 10}});
+    if (c.blockKind == 1 && c.blockX >= 0) s.object[cellIndex(c.blockX, 10)] = 3;
+    if (c.blockKind == 2 && c.blockX >= 0) s.crystals.push_back({c.blockX, 10});
+    if (c.blockKind == 3 && c.blockX >= 0) s.terrain[cellIndex(c.blockX, 10)] = 32;
+    build(s);
+    if (c.blockKind == 3 && c.blockX >= 0) {
+      ASSERT_EQ(m().chipTable[32]->cost, COST_IMPASSABLE);
+    }
+    Unit* unit = add("ジャック", SIDE_ALLY, c.unitX, 10);
+    if (c.blockKind == 0 && c.blockX >= 0) add("蜂", SIDE_ENEMY, c.blockX, 10);
+    act(unit, c.unitX + 1, 10);
+    keys({DIK_Z});
+    ASSERT_EQ(d().updateCrystalShiftChoice(), CRYSTAL_PLACE);
+    EXPECT_EQ(unit->facing, FACING_X_PLUS);
+    EXPECT_EQ(d().liftedCrystalX, c.unitX + 1);
+    for (int x = c.unitX - 1; x < MAP_SIZE; ++x) {
+      const bool marked = x >= c.unitX + 1 && x <= c.lastMarked;
+      EXPECT_EQ(m().targetCells[cellIndex(x, 10)], marked ? 1 : -1) << "x " << x;
+    }
+    EXPECT_EQ(m().targetCells[cellIndex(c.unitX + 2, 11)], -1);
+  }
+}
+
+TEST_F(Crystals, CancellingAfterALiftDropsTheCrystalInFrontWithItsDurability) {
+  build(withCrystals({{11, 10}}));
+  m().crystals[0]->durability = 1;
+  Unit* unit = add("ジャック", SIDE_ALLY, 10, 10);
+  act(unit, 11, 10);
+  keys({DIK_Z});
+  ASSERT_EQ(d().updateCrystalShiftChoice(), CRYSTAL_PLACE);
+  ASSERT_TRUE(m().crystals.empty());
+  EXPECT_EQ(d().nextCrystalDurability, 1);
+  d().cursorX = 14;  // along the line
+  keys({DIK_X});
+  EXPECT_EQ(d().updateCrystalPlacement(), NATURAL);
+  ASSERT_EQ(m().crystals.size(), 1u);
+  EXPECT_EQ(m().crystals[0]->cellX, 11);
+  EXPECT_EQ(m().crystals[0]->durability, 1);
+  EXPECT_EQ(m().occupancy[cellIndex(11, 10)], OCC_CRYSTAL);
+  EXPECT_EQ(unit->crystalActionUsed, 0);
+  EXPECT_EQ(unit->hasActed, 0);
+  EXPECT_EQ(d().liftedCrystalX, -1);
+  EXPECT_EQ(d().nextCrystalDurability, 3);
+}
+
+TEST_F(Crystals, AThrowKeepsTheDurabilityAndUsesTheCrystalAction) {
+  build(withCrystals({{11, 10}}));
+  m().crystals[0]->durability = 1;
+  Unit* unit = add("ジャック", SIDE_ALLY, 10, 10);
+  act(unit, 11, 10);
+  keys({DIK_Z});
+  ASSERT_EQ(d().updateCrystalShiftChoice(), CRYSTAL_PLACE);
+  // Three cells on, where the preview stands.
+  d().cursorX = 14;
+  d().crystalPreview = 1;
+  d().placeCrystal(14, 10);
+  keys({DIK_Z});
+  EXPECT_EQ(d().updateCrystalPlacement(), NATURAL);
+  ASSERT_EQ(m().crystals.size(), 1u);
+  EXPECT_EQ(m().crystals[0]->cellX, 14);
+  EXPECT_EQ(m().crystals[0]->durability, 1);
+  EXPECT_EQ(unit->crystalActionUsed, 1);
+  EXPECT_EQ(unit->hasActed, 0);
+  EXPECT_EQ(d().nextCrystalDurability, 3);
+  d().placeCrystal(20, 20);
+  EXPECT_EQ(m().crystals.back()->durability, 3);
+}
+
+TEST_F(Crystals, FacingTowardACell) {
+  build();
+  Unit* unit = add("ペムリン", SIDE_ALLY, 10, 10);
+  act(unit, 10, 10);
+  unit->facing = FACING_Y_PLUS;
+  struct Case {
+    int x, y, facing;
+  };
+  // On a diagonal the order of preference is 1, 2, 4, 3.
+  const Case cases[] = {{10, 8, 1},  {13, 11, 2}, {7, 9, 4},
+                        {10, 12, 3}, {11, 9, 1},  {11, 11, 2},
+                        {9, 11, 4},  {9, 9, 1},   {10, 10, FACING_Y_PLUS}};
+  for (const Case& c : cases) EXPECT_EQ(d().faceToward(c.x, c.y), c.facing) << c.x << "," << c.y;
+  d().faceToward(11, 10);  // one step along x: down-right on the screen
+  EXPECT_NEAR(d().aimCos, 0.857, 0.001);
+  EXPECT_NEAR(d().aimSin, 0.514, 0.001);
+}
+
+}  // namespace
+}  // namespace rulestest
