@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/ai/enemy_ai.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
 #include "platform/dx.h"
@@ -10,10 +11,10 @@ SimSceneData::~SimSceneData() {
   for (Unit* u : units) deleteUnit(u);
   units.clear();
   areaStatuses.clear();
+  delete enemyAI;
   delete stageData;
   delete map;
-  // The record's title frame is a picture this data loaded for it.
-  if (stageRecord != nullptr) dxDeleteImage(stageRecord->titleFrameImage, 0);
+  resultScreen.reset();  // it points at the record
   delete stageRecord;
 }
 

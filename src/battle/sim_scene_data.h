@@ -2,10 +2,12 @@
 // stage data write; the battle scene extends it with the rest.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/map/map.h"
+#include "battle/results/result_screen.h"
 #include "battle/stage/stage_data.h"
 #include "battle/units/unit.h"
 #include "shell/scene.h"
@@ -43,6 +45,7 @@ struct SimSceneData : SceneData {
   void rebuildOccupancy();
 
   StageRecord* stageRecord = nullptr;  // owned
+  std::unique_ptr<ResultScreen> resultScreen;  // shows stageRecord once the battle is won
   int bgmSound = -1;
   StageData* stageData = nullptr;  // owned
   Map* map = nullptr;              // owned
@@ -102,6 +105,8 @@ struct SimSceneData : SceneData {
   void buildConditionWindows();
   void awardTitles();
   void buildConfirmDialog(int type);
+  // The player's units are ready again and the enemy phase begins.
+  void endPlayerPhase();
   int updateEnemyTurn();
   int updateConfirmDialog(int type);
   int updateSystemMenu();

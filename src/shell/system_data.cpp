@@ -35,8 +35,7 @@ void GameStatistics::addGolem(const std::string& name) {
   }
 }
 
-StageRecord::StageRecord(const std::string& stageName)
-    : textColour(dxGetColor(255, 255, 255)), name(stageName) {}
+StageRecord::StageRecord(const std::string& stageName) : name(stageName) {}
 
 StageRecord* SystemData::findRecord(const std::string& recordName) {
   for (StageRecord& record : stageRecords) {

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-class Layer;
-
 // Option settings, saved with the system data: 1 windowed / 0 full screen,
 // and the two volumes in percent.
 extern int windowModeSetting;
@@ -58,12 +56,16 @@ struct GameStatistics {
 // The golem names in the order of GameStatistics::golemsByKind.
 extern const char* const kGolemKindNames[8];
 
+// Grades of the result evaluation, shown as "D" to "S".
+enum Grade { GRADE_D = 0, GRADE_C = 1, GRADE_B = 2, GRADE_A = 3, GRADE_S = 4 };
+// The letter of a grade ("?" for a value outside 0..4, as a damaged save may hold).
+const char* gradeLetter(int grade);
+
 // One stage in one difficulty: the saved record, and the running battle's
-// results.
+// counters and evaluation. (The battle's result screen lives with the battle.)
 struct StageRecord {
   explicit StageRecord(const std::string& stageName);
 
-  int textColour;
   std::string name;  // with its difficulty suffix
   int difficulty = 0;
   int playMode = 0;
@@ -81,27 +83,13 @@ struct StageRecord {
   int maxMagicDamage = 0;
   int gameOvers = 0;
   int clears = 0;
-  // The result screen of the running battle.
-  int lineAlphas[6] = {};
   int grades[5] = {};  // turns, allies lost, defended damage, magic damage, total
   int scores[5] = {};
-  int gradeShake = 0;
-  int resultStartFrame = 0;
-  int resultElapsed = 0;
-  Layer* resultWindow = nullptr;  // not owned: the battle's scene lists it
-  int targets[4] = {};            // turns, allies lost, defended damage, magic damage
-  int resultPhase = 0;
-  std::vector<std::string> titlesWon;
-  std::vector<int> titleAlphas;
-  std::vector<int> titleXs;
-  std::vector<int> titleYs;
-  int titleFrameImage = 0;
+  int targets[4] = {};  // turns, allies lost, defended damage, magic damage
 
-  // The result screen, defined with the battle.
-  void createResultWindow();
+  // Grades and scores of the four criteria and the total, from the counters
+  // and the targets. May run any number of times.
   void evaluate();
-  int updateResult();
-  void drawResult();
 };
 
 struct SystemData {

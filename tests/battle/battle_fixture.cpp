@@ -98,6 +98,8 @@ void BattleTestBase::SetUp() {
   difficulty = 0;
   opened = Opened();
   saved = sceneFactory();
+  // Titles are won once per process of the game: every test starts without.
+  std::fill(std::begin(systemData.titleFlags), std::end(systemData.titleFlags), 0);
 }
 
 void BattleTestBase::TearDown() {
@@ -108,6 +110,7 @@ void BattleTestBase::TearDown() {
   difficulty = 0;
   overlayActive = false;
   debugMode = false;
+  std::fill(std::begin(systemData.titleFlags), std::end(systemData.titleFlags), 0);
 }
 
 void BattleTestBase::writeStage(const StageFile& stage, const std::string& name) {
@@ -153,6 +156,17 @@ void BattleTestBase::press(std::initializer_list<int> keys) {
   ASSERT_TRUE(game.iterate());
 }
 
+void BattleTestBase::finishResult() {
+  for (int i = 0; i < 20 && battle->battleOver == 0; ++i) {
+    ResultScreen& r = *sim().resultScreen;
+    const int now = static_cast<int>(activeFrameCount);
+    if (r.resultStartFrame != 0 && now - r.resultStartFrame <= 340) r.resultStartFrame = now - 341 == 0 ? -1 : now - 341;
+    for (int& a : r.titleAlphas) a = 255;
+    ASSERT_NO_FATAL_FAILURE(press({DIK_Z}));
+  }
+  ASSERT_EQ(battle->battleOver, 1);
+}
+
 void BattleScene::SetUp() {
   BattleTestBase::SetUp();
   StageFile stage;
@@ -162,6 +176,7 @@ void BattleScene::SetUp() {
   stage.units.push_back(unitRecord("骨兎クラブ", SIDE_ENEMY, 14, 10));
   stage.settings.cursorStartX = 10;
   stage.settings.cursorStartY = 10;
+  stage.settings.defeatType = DEFEAT_ALL_ALLIES;  // no defended names: that would lose at once
   ASSERT_NO_FATAL_FAILURE(writeStage(stage));
   dir.write("Resource/音響/BGM/test.wav", silentWav());
   dir.write("Resource/画像/システム関連/NOWLOADING.png", kTinyPng);

@@ -54,6 +54,9 @@ class BattleTestBase : public ::testing::Test {
   // One frame with exactly these keys down, then one with none.
   void press(std::initializer_list<int> keys);
   SimSceneData& sim() { return *battle->sim(); }
+  // Plays a won battle's result screen to its end as a player would, with
+  // its clock moved on: Z once the lines may go, Z again once the titles show.
+  void finishResult();
 
   testsupport::TempDir dir;
   std::unique_ptr<testsupport::ChangeDir> cd;

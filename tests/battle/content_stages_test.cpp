@@ -2,6 +2,7 @@
 // fault and can be won; the map, range and unit pictures load at their cuts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <set>
@@ -144,6 +145,34 @@ TEST_F(DemoContent, EveryStageReadsAndCanBeWon) {
   }
   EXPECT_EQ(victoryTypes, (std::set<int>{0, 1, 2, 3}));
   EXPECT_EQ(defeatTypes, (std::set<int>{0, 1, 2}));
+}
+
+// The demo stages put the enemy's rules to work somewhere: an enemy that
+// strikes from afar, a crystal an enemy goes for on its first turn (within
+// two cells, with no ally in its reach), a defended unit and a unit whose
+// skill spreads a Tempt area.
+TEST_F(DemoContent, EnemyRulesAreExercisedSomewhere) {
+  testsupport::ChangeDir cd(CONTENT_DIR);
+  bool ranged = false, crystalInReach = false, defended = false, tempter = false;
+  for (const StageName& s : demoStages()) {
+    StageFile stage;
+    ASSERT_TRUE(readStageFile(s.name, s.difficulty, stage));
+    defended = defended || (stage.settings.defeatType == 0 && stage.settings.defeatCount > 0);
+    for (const StageUnitRecord& u : stage.units) {
+      if (u.side == 10 && u.name == "フラワーゴーレム") tempter = true;
+      if (u.side != 20) continue;
+      ranged = ranged || u.range >= 3;
+      bool allyNear = false;
+      for (const StageUnitRecord& a : stage.units)
+        if (a.side == 10 && std::abs(a.x - u.x) + std::abs(a.y - u.y) <= u.move + u.range - 2) allyNear = true;
+      for (const auto& [cx, cy] : stage.crystals)
+        if (!allyNear && std::abs(cx - u.x) + std::abs(cy - u.y) <= 2) crystalInReach = true;
+    }
+  }
+  EXPECT_TRUE(ranged);
+  EXPECT_TRUE(crystalInReach);
+  EXPECT_TRUE(defended);
+  EXPECT_TRUE(tempter);
 }
 
 // No stage file of the content escapes the checks above.

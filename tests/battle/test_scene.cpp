@@ -851,7 +851,7 @@ class BattleEnd : public BattleScene {
 
 TEST_F(BattleEnd, VictoryRecordsSavesAndHandsOverAfterTheClearScript) {
   battle->mode = VICTORY;
-  ASSERT_TRUE(game.iterate());
+  ASSERT_NO_FATAL_FAILURE(finishResult());
   ASSERT_EQ(opened.stories.size(), 2u);
   EXPECT_EQ(opened.stories[1], "第1章クリア.txt");
   EXPECT_EQ(battle->battleOver, 1);

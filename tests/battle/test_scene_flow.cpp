@@ -42,8 +42,10 @@ class BattleFlow : public BattleTestBase {
     u.maxHP = u.hp = 10;
     u.move = 5;
     stage.units.push_back(u);
+    stage.units.push_back(unitRecord("蜂", SIDE_ENEMY, 40, 40));  // the battle goes on until a test ends it
     stage.settings.cursorStartX = 10;
     stage.settings.cursorStartY = 10;
+    stage.settings.defeatType = DEFEAT_ALL_ALLIES;
     ASSERT_NO_FATAL_FAILURE(writeStage(stage));
     ASSERT_NO_FATAL_FAILURE(startGame());
 
@@ -79,8 +81,7 @@ class BattleFlow : public BattleTestBase {
   void winAs(const std::string& recordName) {
     battle->sim()->stageRecord->name = recordName;
     battle->mode = VICTORY;
-    ASSERT_TRUE(game.iterate());
-    ASSERT_EQ(battle->battleOver, 1);
+    ASSERT_NO_FATAL_FAILURE(finishResult());
   }
 
   std::vector<StageRecord> savedRecords;
@@ -97,7 +98,7 @@ TEST_F(BattleFlow, PicturesHeldByTheRecordAndTheLayersGoWithTheBattle) {
   open();
   waitForLoads();
   const SimSceneData& d = *battle->sim();
-  const int pictures[] = {d.stageRecord->titleFrameImage, d.dialogWindow->image, d.guideWindow->image,
+  const int pictures[] = {d.resultScreen->titleFrameImage, d.dialogWindow->image, d.guideWindow->image,
                           d.victoryWindow->image,         d.defeatWindow->image, d.battleStartLayer->image};
   for (int h : pictures) {
     int w = 0, ht = 0;
@@ -155,33 +156,29 @@ TEST_F(BattleFlow, ChapterTwelveOpensExtrasAndExtrasOpenNoChapter) {
 
 TEST_F(BattleFlow, LowerScoreKeepsSavedResultsButCountsTheClear) {
   auto& saved = systemData.stageRecords[3];  // STAGE2
-  saved.scores[4] = 500;
+  saved.scores[4] = 25;
   saved.grades[4] = 4;
   saved.turn = 7;
   open();
   throughStartScript();
-  StageRecord& now = *battle->sim()->stageRecord;
-  now.scores[4] = 100;
-  now.grades[4] = 1;
-  now.turn = 20;
+  // Twenty turns against a target of none: 0 + 8 + 8 + 8 = 24, a B.
+  battle->sim()->stageRecord->turn = 20;
   winAs("STAGE2");
-  EXPECT_EQ(saved.scores[4], 500);
+  EXPECT_EQ(saved.scores[4], 25);
   EXPECT_EQ(saved.grades[4], 4);
   EXPECT_EQ(saved.turn, 7);
   EXPECT_EQ(saved.clears, 1);
   for (int i : {6, 7, 8}) EXPECT_EQ(systemData.stageRecords[i].unlocked, 1) << i;
 
   // An equal score replaces them.
+  saved.scores[4] = 24;
   opened = Opened();
   open();
   throughStartScript();
-  StageRecord& again = *battle->sim()->stageRecord;
-  again.scores[4] = 500;
-  again.grades[4] = 3;
-  again.turn = 9;
+  battle->sim()->stageRecord->turn = 20;
   winAs("STAGE2");
-  EXPECT_EQ(saved.grades[4], 3);
-  EXPECT_EQ(saved.turn, 9);
+  EXPECT_EQ(saved.grades[4], GRADE_B);
+  EXPECT_EQ(saved.turn, 20);
   EXPECT_EQ(saved.clears, 2);
 }
 
@@ -206,7 +203,7 @@ TEST_F(BattleFlow, AfterClearScriptReplacesTheBattleOnceTheClearScriptEnds) {
   throughStartScript();
   battle->sim()->afterClearScript = "after.txt";
   battle->mode = VICTORY;
-  ASSERT_TRUE(game.iterate());
+  ASSERT_NO_FATAL_FAILURE(finishResult());
   ASSERT_EQ(opened.stories.size(), 2u);  // the clear script
   opened.closeStory = true;
   ASSERT_TRUE(game.iterate());

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <queue>
 #include <utility>
 #include <vector>
 
@@ -32,20 +31,70 @@ int chipCost(const Map& map, int cell) {
 
 // ------------------------------------------------------------------ floods
 
+bool everyChipCostsAPoint(const Map& map) {
+  for (const MapChip* chip : map.chipTable)
+    if (chip != nullptr && chip->cost < 1) return false;
+  return true;
+}
+
+namespace {
+
+// Whether a neighbour may be entered by the move flood.
+bool floodEnters(const Map& map, int n, int other, bool fromStart, int firstStepFlag) {
+  const int occ = map.occupancy[n];
+  if (occ == other || occ == OCC_OBJECT) return false;
+  return occ != OCC_CRYSTAL || (fromStart && firstStepFlag == 1);
+}
+
+// Buckets are used up to this many points; beyond, the heap.
+constexpr int kBucketPoints = 1024;
+
+}  // namespace
+
 void fillMoveRange(Map& map, int x, int y, int points, int side, int firstStepFlag) {
   if (!cellInGrid(x, y)) return;
   const int other = side == OCC_ALLY ? OCC_ENEMY : OCC_ALLY;
-  // Largest points left first: each cell ends with the best value any allowed
-  // walk leaves, which is what re-entering on every improvement gives, in
-  // time bounded by the cells rather than by the points.
-  using Entry = std::pair<long long, int>;
-  std::priority_queue<Entry> open;
   const int start = cellIndex(x, y);
   map.moveRange[start] = points;
-  open.push({points, start});
+  // Largest points left first: each cell ends with the best value any allowed
+  // walk leaves, which is what re-entering on every improvement gives, in
+  // time bounded by the cells rather than by the points. Storage is kept
+  // from call to call: the enemy phase floods several times a turn.
+  if (points >= 1 && points <= kBucketPoints && everyChipCostsAPoint(map)) {
+    // Every step costs at least a point: one bucket per value, highest first.
+    // (Layers hold no negative values, so nothing below 1 is ever entered.)
+    static thread_local std::vector<std::vector<int>> buckets;
+    if (static_cast<int>(buckets.size()) <= points) buckets.resize(points + 1);
+    buckets[points].push_back(start);
+    for (int p = points; p >= 1; --p) {
+      std::vector<int>& bucket = buckets[p];
+      for (size_t k = 0; k < bucket.size(); ++k) {
+        const int c = bucket[k];
+        if (map.moveRange[c] != p) continue;  // improved since it was queued
+        const bool fromStart = c == start;
+        const int cx = c / MAP_SIZE, cy = c % MAP_SIZE;
+        for (const auto& s : kStep) {
+          const int nx = cx + s[0], ny = cy + s[1];
+          if (!cellInGrid(nx, ny)) continue;
+          const int n = cellIndex(nx, ny);
+          const long long q = static_cast<long long>(p) - chipCost(map, n);
+          if (q < 1 || q <= map.moveRange[n] || !floodEnters(map, n, other, fromStart, firstStepFlag)) continue;
+          map.moveRange[n] = static_cast<int>(q);
+          buckets[q].push_back(n);
+        }
+      }
+      bucket.clear();
+    }
+    return;
+  }
+  using Entry = std::pair<long long, int>;
+  static thread_local std::vector<Entry> open;
+  open.clear();
+  open.push_back({points, start});
   while (!open.empty()) {
-    const auto [p, c] = open.top();
-    open.pop();
+    std::pop_heap(open.begin(), open.end());
+    const auto [p, c] = open.back();
+    open.pop_back();
     if (map.moveRange[c] != p) continue;  // improved since it was queued
     const bool fromStart = c == start;
     const int cx = c / MAP_SIZE, cy = c % MAP_SIZE;
@@ -54,12 +103,10 @@ void fillMoveRange(Map& map, int x, int y, int points, int side, int firstStepFl
       if (!cellInGrid(nx, ny)) continue;
       const int n = cellIndex(nx, ny);
       const long long q = p - chipCost(map, n);
-      if (q <= map.moveRange[n]) continue;
-      const int occ = map.occupancy[n];
-      if (occ == other || occ == OCC_OBJECT) continue;
-      if (occ == OCC_CRYSTAL && !(fromStart && firstStepFlag == 1)) continue;
+      if (q <= map.moveRange[n] || !floodEnters(map, n, other, fromStart, firstStepFlag)) continue;
       map.moveRange[n] = static_cast<int>(q);
-      open.push({q, n});
+      open.push_back({q, n});
+      std::push_heap(open.begin(), open.end());
     }
   }
 }
@@ -167,8 +214,12 @@ void visitExhaustive(Map& map, const PathEnds& ends, int c, PathSearchStats* sta
 // search runs along a handful of paths instead of all of them.
 class PrunedSearch {
  public:
-  PrunedSearch(Map& map, const PathEnds& ends, PathSearchStats* stats)
-      : map_(map), ends_(ends), stats_(stats), toTarget_(MAP_CELLS, kUnreachable) {
+  PrunedSearch(Map& map, const PathEnds& ends, PathSearchStats* stats) : map_(map), ends_(ends), stats_(stats) {
+    // The scratch grids live from search to search; a new stamp empties them.
+    if (++stamp_ == 0) {
+      std::fill(std::begin(stampOf_), std::end(stampOf_), 0u);
+      stamp_ = 1;
+    }
     measure();
   }
 
@@ -183,25 +234,30 @@ class PrunedSearch {
   // The step c -> target is taken only from a cell the path may end before.
   bool entersTarget(int c) const { return ends_.endOffset == 1 || standable(c); }
 
+  int toTarget(int c) const { return stampOf_[c] == stamp_ ? toTarget_[c] : kUnreachable; }
+  void setToTarget(int c, int steps) {
+    stampOf_[c] = stamp_;
+    toTarget_[c] = steps;
+  }
+
   // Breadth-first from the target along the falling steps taken backwards.
   void measure() {
-    std::vector<int> queue;
-    queue.reserve(256);
-    toTarget_[ends_.target] = 0;
-    queue.push_back(ends_.target);
-    for (size_t head = 0; head < queue.size(); ++head) {
-      const int n = queue[head];
-      const int steps = toTarget_[n] + 1;
+    int tail = 0;
+    setToTarget(ends_.target, 0);
+    queue_[tail++] = ends_.target;
+    for (int head = 0; head < tail; ++head) {
+      const int n = queue_[head];
+      const int steps = toTarget(n) + 1;
       if (steps >= PATH_MAX) break;
       const int nx = n / MAP_SIZE, ny = n % MAP_SIZE;
       for (const auto& s : kStep) {
         const int cx = nx + s[0], cy = ny + s[1];
         if (!cellInGrid(cx, cy)) continue;
         const int c = cellIndex(cx, cy);
-        if (toTarget_[c] != kUnreachable || map_.moveRange[n] >= map_.moveRange[c]) continue;
+        if (toTarget(c) != kUnreachable || map_.moveRange[n] >= map_.moveRange[c]) continue;
         if (n == ends_.target && !entersTarget(c)) continue;
-        toTarget_[c] = steps;
-        queue.push_back(c);
+        setToTarget(c, steps);
+        queue_[tail++] = c;
       }
     }
   }
@@ -219,7 +275,7 @@ class PrunedSearch {
         const int n = cellIndex(nx, ny);
         if (map_.moveRange[n] >= map_.moveRange[c] || map_.pathVisited[n] != 0) continue;
         if (n == ends_.target && !entersTarget(c)) continue;
-        const int rest = n == ends_.target ? 0 : toTarget_[n];
+        const int rest = n == ends_.target ? 0 : toTarget(n);
         if (rest == kUnreachable) continue;
         // The path through n has at least this many cells; it must be shorter.
         if (map_.stackDepth + 1 + rest >= map_.pathLength) continue;
@@ -232,8 +288,16 @@ class PrunedSearch {
   Map& map_;
   const PathEnds& ends_;
   PathSearchStats* stats_;
-  std::vector<int> toTarget_;
+  // Fewest steps to the target, valid where stampOf_ holds this search's stamp.
+  static thread_local int toTarget_[MAP_CELLS];
+  static thread_local unsigned stampOf_[MAP_CELLS];
+  static thread_local unsigned stamp_;
+  static thread_local int queue_[MAP_CELLS];
 };
+thread_local int PrunedSearch::toTarget_[MAP_CELLS];
+thread_local unsigned PrunedSearch::stampOf_[MAP_CELLS];
+thread_local unsigned PrunedSearch::stamp_ = 0;
+thread_local int PrunedSearch::queue_[MAP_CELLS];
 
 bool searchable(const Map& map, int startX, int startY) {
   return cellInGrid(startX, startY) && cellInGrid(map.pathTargetX, map.pathTargetY);

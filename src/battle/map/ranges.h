@@ -19,6 +19,9 @@ extern int walkTileCount;
 // Units of the other side, objects and (except as the first step when
 // firstStepFlag is 1) crystals block; own-side units do not.
 void fillMoveRange(Map& map, int x, int y, int points, int side, int firstStepFlag);
+// Whether every chip costs at least one point: then a flood of p points marks
+// only cells closer than p to its start.
+bool everyChipCostsAPoint(const Map& map);
 // Cells at distance d < range get range - d in map.attackRange (caller clears).
 void fillAttackRange(Map& map, int x, int y, int range);
 // Cells at distance d < value get value - d in any 80 x 80 grid (caller clears).

@@ -3,6 +3,7 @@
 // the same move and attack choices with the AI in place of the keys.
 #include <string>
 
+#include "battle/ai/enemy_ai.h"
 #include "battle/map/ranges.h"
 #include "battle/scene/battle_state.h"
 #include "battle/units/skills.h"
@@ -164,10 +165,8 @@ int SimMoveChoiceState::update() {
     if (m.occupancy[cellIndex(d.cursorX, d.cursorY)] != OCC_EMPTY) return MOVE_CHOICE;
     m.pathTargetX = d.cursorX;
     m.pathTargetY = d.cursorY;
-  } else {
-    // The enemy's destination comes from the AI, which arrives later: until
-    // then an enemy finds none and stays.
-    unit->hasMoved = 1;
+  } else if (enemyAIOf(d).chooseMoveDestination() == -1) {
+    unit->hasMoved = 1;  // nothing to go for: it stays
     return NATURAL;
   }
   findPath(m, *unit);

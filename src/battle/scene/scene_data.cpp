@@ -2,6 +2,7 @@
 // operations the player's states share.
 #include <string>
 
+#include "battle/ai/enemy_ai.h"
 #include "battle/effects/sim_effect_data.h"
 #include "battle/map/ranges.h"
 #include "battle/scene/battle_state.h"
@@ -53,10 +54,12 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   stageRecord->difficulty = difficulty;
   stageRecord->playMode = playMode;
   stageRecord->unlocked = 1;
-  stageRecord->titleFrameImage = loadPicture(kSystemFolder + "称号獲得メッセージ枠(4つまで).png");
+  resultScreen = std::make_unique<ResultScreen>(stageRecord);
+  resultScreen->titleFrameImage = loadPicture(kSystemFolder + "称号獲得メッセージ枠(4つまで).png");
 
   map = new Map(stageName, difficulty);
   stageData = new StageData(this, stageName);
+  enemyAI = new EnemyAI(this, map);
 
   // From here on every load is queued; the controller waits for the queue.
   dxSetAsyncLoad(1);

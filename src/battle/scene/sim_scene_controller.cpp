@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "battle/events/stage_events.h"
 #include "battle/map/ranges.h"
+#include "battle/rules/upkeep.h"
 #include "battle/scene/battle_state.h"
 #include "battle/scene/sim_scene_draw.h"
 #include "battle/sim_scene_data.h"
@@ -80,8 +82,8 @@ void SimSceneController::update() {
     overlayActive = true;
     battleFontSmall = dxCreateFont("りいポップ角 R", 20, 3, FONT_ANTIALIAS, -1, -1, 0, -1);
     battleFontLarge = dxCreateFont("りいポップ角 R", 26, 3, FONT_ANTIALIAS, -1, -1, 0, -1);
-    d.stageRecord->createResultWindow();
-    if (d.stageRecord->resultWindow) d.layers.push_back(d.stageRecord->resultWindow);
+    d.resultScreen->createResultWindow();
+    d.layers.push_back(d.resultScreen->resultWindow.get());
     if (sceneFactory().story) game->pushOverlay(sceneFactory().story(game, d.startScript), 0);
     else overlayActive = false;
     return;
@@ -284,7 +286,7 @@ int SimSceneController::runVictory() {
   if (record.playMode == PLAY_STORY) d.awardTitles();
   if (record.name == "STAGE12") systemData.flags[SAVE_FLAG_NIGHTMARE_UNLOCKED] = 1;
   if (record.name == "STAGE10" || record.name == "STAGE10_HARD") systemData.flags[SAVE_FLAG_SUB_SCENARIO_MODE] = 1;
-  if (record.updateResult() != 1) return 1;  // the result screen still shows
+  if (d.resultScreen->updateResult() != 1) return 1;  // the result screen still shows
   overlayActive = true;
   if (battleOver) return 0;
   battleOver = 1;
@@ -405,9 +407,25 @@ void SimSceneController::handleStateInput() {
   }
 }
 
+void SimSceneController::runStageEvents() {
+  // The events see the battle through this scene: its state, its wait timer
+  // and its pushes.
+  struct Host : StageEventHost {
+    SimSceneController& scene;
+    explicit Host(SimSceneController& s) : scene(s) {}
+    int battleState() const override { return scene.mode; }
+    bool waitMs(unsigned ms) override { return scene.waitMs(ms); }
+    void pushScript(const std::string& script) override {
+      if (sceneFactory().story) scene.game->pushOverlay(sceneFactory().story(scene.game, script), 0);
+      else overlayActive = false;
+    }
+  } host(*this);
+  ::runStageEvents(*simData, host);
+}
+
+void SimSceneController::checkVictoryDefeat() { mode = victoryDefeatState(*simData, mode); }
+
 // Hooks of later parts of the battle.
-void SimSceneController::runStageEvents() {}
-void SimSceneController::checkVictoryDefeat() {}
 void SimSceneController::handleEditorKeys() {}
 void SimSceneController::writeStageFile() {}
 

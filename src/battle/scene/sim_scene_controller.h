@@ -23,10 +23,12 @@ class SimSceneController : public SceneController {
   // The cursor and keys of the state the driver left.
   void handleStateInput();
 
-  // Later parts of the battle hook in here; each does nothing yet.
+  // The stage's scripted events (may push a story scene over the battle).
   void runStageEvents();
-  // Virtual so that a test can see whether a frame asks it.
+  // Sets VICTORY or DEFEAT when the stage's conditions say so. Virtual so
+  // that a test can see whether a frame asks it.
   virtual void checkVictoryDefeat();
+  // Later parts of the battle hook in here; each does nothing yet.
   void handleEditorKeys();
   void writeStageFile();
 

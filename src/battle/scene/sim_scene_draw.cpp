@@ -5,6 +5,7 @@
 #include <string>
 
 #include "battle/scene/battle_state.h"
+#include "battle/scene/draw/battle_panels.h"
 #include "battle/scene/draw/effects_draw.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
@@ -85,45 +86,10 @@ void SimSceneDraw::draw(int state) {
   drawCursors(state);
   drawFog();
   drawBattleEffects(d, state);
-  // Pop-ups and panels join here as the rules that feed them arrive.
-  drawOpening(state);
-  drawUnitMenu(state);
-}
-
-void SimSceneDraw::drawOpening(int state) {
-  SimSceneData& d = *sim;
-  dxSetDrawBrightness(255, 255, 255);  // panels and windows stand above the map's light
-  if (state == SHOW_CONDITIONS) {
-    d.victoryWindow->draw();
-    d.defeatWindow->draw();
-  }
-  if (d.battleStartLayer->alpha > 0) d.battleStartLayer->draw();
-}
-
-// The unit's commands, fading in each time the menu opens; commands it
-// cannot use now are greyed.
-void SimSceneDraw::drawUnitMenu(int state) {
-  SimSceneData& d = *sim;
-  if (state != MENU || d.selectedUnit < 0 || d.selectedUnit >= static_cast<int>(d.units.size())) {
-    unitMenuAlpha = 0;
-    return;
-  }
-  const Unit& u = *d.units[d.selectedUnit];
-  unitMenuAlpha = std::min(unitMenuAlpha + 55, 255);
-  dxSetBlendMode(BLEND_ALPHA, unitMenuAlpha);
-  dxDrawImage(100, 200, d.commandImage, 1);
-  dxSetDefaultFontSize(24);
-  for (size_t i = 0; i < u.commands.size(); ++i) {
-    const UnitCommand& c = *u.commands[i];
-    const int y = 220 + 30 * static_cast<int>(i);
-    const bool grey = SimSceneData::commandAvailable(u, c) == 0 ||
-                      (c.name.find("再生") != std::string::npos && u.hp <= 3);
-    if (grey) dxSetDrawBrightness(96, 96, 96);
-    if (static_cast<int>(i) == d.menuCursor) dxDrawImage(80, y - 18, d.cursorFrames[activeFrameCount / 8 % 4], 1);
-    dxDrawTextWithFont(120, y, c.name.c_str(), white, d.panelFont, 0, 0);
-    dxSetDrawBrightness(255, 255, 255);
-  }
-  dxSetBlendMode(BLEND_ALPHA, 255);
+  drawDamagePopups(*this, d);
+  drawBattlePanels(*this, d, state);
+  drawBattleMenus(*this, d, state);
+  drawBattleLastLayer(*this, d, state);
 }
 
 void SimSceneDraw::drawTile(int x, int y, int picture, double scale) {

@@ -25,7 +25,7 @@ class SimSceneDraw : public SceneDraw {
   int popupFont = -1;
   int textFont = -1;
   int smallFont = -1;
-  int unitMenuAlpha = 0;
+  int unitMenuAlpha = 0;  // fade-in of the unit menu
 
  private:
   void drawCellsBack(int state);
@@ -33,8 +33,6 @@ class SimSceneDraw : public SceneDraw {
   void drawBarrier(int x, int y, int px, int py, bool front);
   void drawCursors(int state);
   void drawFog();
-  void drawOpening(int state);
-  void drawUnitMenu(int state);
 
   SimSceneData* sim;
 };

@@ -33,6 +33,8 @@ class StageData {
   // Reads the stage of this name in the difficulty of the battle's record
   // (the global one when the battle has none) and sets the battle up with it.
   StageData(SimSceneData* sceneData, const std::string& stageName);
+  // No stage read: every setting at its start value (tests and tools).
+  StageData() = default;
 
   // Reads the stage file's units and settings, then applies the stage table.
   void setupStage(const std::string& stageName);

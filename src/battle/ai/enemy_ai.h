@@ -1,0 +1,42 @@
+// The enemy's decisions: whom to go for before moving, where to stand, and
+// whom to strike from there. Nothing random: the same field always gives the
+// same choices. Results go to SimSceneData::aiTargetUnit / aiTargetCrystal,
+// the targeted flags and Map::pathTargetX / pathTargetY.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct SimSceneData;
+class Map;
+struct Unit;
+
+// The points of the wide flood the destination's path search runs over.
+constexpr int AI_RANGE_FLOOD_POINTS = 20;
+
+class EnemyAI {
+ public:
+  EnemyAI(SimSceneData* data, Map* map) : data(data), map(map) {}
+
+  // Needs Map::moveRange filled for the actor with the first-step flag.
+  void chooseTargetBeforeMove();
+  // Marks the chosen unit or crystal as targeted.
+  void chooseTargetInRange();
+  // -1 without a target; else 1 when the destination has the target within
+  // range - 1, 0 when not. Leaves the actor's real move range in
+  // Map::moveRange and the destination in Map::pathTargetX / pathTargetY.
+  int chooseMoveDestination();
+
+  SimSceneData* data;  // not owned
+  Map* map;            // not owned
+};
+
+// Whether a unit carries a Tempt status whose area covers the cell (the
+// first Tempt it carries decides).
+bool temptCovers(const Unit& unit, int x, int y);
+// How many entries of the list equal the name (whole-string comparison).
+int countNameEntries(const std::vector<std::string>& list, const std::string& name);
+
+// The battle's decision maker, made on first use (a scene built whole makes
+// it with its data) and kept pointing at the data's map.
+EnemyAI& enemyAIOf(SimSceneData& data);

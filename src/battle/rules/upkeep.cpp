@@ -1,0 +1,153 @@
+// The upkeep of every battle frame (statuses applied and expired, allies with
+// nothing left to do finished, the dead faded out, counted and removed, broken
+// crystals taken off the map) and the test of the stage's victory and defeat
+// conditions.
+#include "battle/rules/upkeep.h"
+
+#include <algorithm>
+
+#include "battle/scene/battle_state.h"
+#include "battle/units/statuses.h"
+#include "battle/sim_scene_data.h"
+#include "shell/system_data.h"
+
+namespace {
+
+constexpr int CRYSTALLISED_HP = -10000;
+constexpr int FADE_STEP = 10;
+
+// The object a dead bone rabbit leaves at its cell, -1 for none.
+int corpseObjectOf(const std::string& name) {
+  static const struct {
+    const char* mark;
+    int object;
+  } kCorpses[] = {
+      {"骨兎クラブ", 19}, {"骨兎ハート", 20}, {"骨兎ダイヤ", 21}, {"骨兎スペード", 22}, {"骨兎ジョーカー", 46},
+  };
+  for (const auto& c : kCorpses)
+    if (name.find(c.mark) != std::string::npos) return c.object;
+  return -1;
+}
+
+int countEqual(const std::vector<std::string>& list, const std::string& name) {
+  return static_cast<int>(std::count(list.begin(), list.end(), name));
+}
+
+// Counts a unit that leaves the battle, leaves its corpse and frees it.
+void removeDeadUnit(SimSceneData& d, size_t i) {
+  Unit* unit = d.units[i];
+  if (unit->leavesCorpse == 1 && d.map != nullptr && cellInGrid(unit->cellX, unit->cellY)) {
+    const int corpse = corpseObjectOf(unit->name);
+    if (corpse != -1) d.map->object[cellIndex(unit->cellX, unit->cellY)] = corpse;
+  }
+  if (unit->side == SIDE_ALLY && unit->hp != CRYSTALLISED_HP) {
+    if (d.stageRecord) d.stageRecord->alliesLost += 1;
+    if (isGolemName(unit->name)) {
+      systemData.statistics.golemsLost += 1;
+      if (d.stageRecord) d.stageRecord->golemsLost += 1;
+    }
+    if (isBoneRabbitName(unit->name)) systemData.statistics.rabbitsLost += 1;
+  }
+  if (d.stageData) {
+    d.defendedLost += countEqual(d.stageData->defendedNames, unit->name);
+    d.targetsDestroyed += countEqual(d.stageData->targetNames, unit->name);
+  }
+  d.units.erase(d.units.begin() + static_cast<long>(i));
+  if (static_cast<int>(i) < d.selectedUnit) d.selectedUnit -= 1;
+  d.deleteUnit(unit);  // its statuses leave areaStatuses with it
+}
+
+// Broken crystals leave the map; the barriers are built again from the rest.
+void removeBrokenCrystals(Map& m) {
+  bool removed = false;
+  for (size_t j = 0; j < m.crystals.size();) {
+    Crystal* c = m.crystals[j];
+    if (c->durability > 0) {
+      ++j;
+      continue;
+    }
+    if (cellInGrid(c->cellX, c->cellY)) m.barrier[cellIndex(c->cellX, c->cellY)] = 0;
+    m.crystals.erase(m.crystals.begin() + static_cast<long>(j));
+    delete c;
+    removed = true;
+  }
+  if (!removed) return;
+  std::fill(std::begin(m.crystalIndex), std::end(m.crystalIndex), -1);
+  for (size_t j = 0; j < m.crystals.size(); ++j) {
+    const Crystal* c = m.crystals[j];
+    if (cellInGrid(c->cellX, c->cellY)) m.crystalIndex[cellIndex(c->cellX, c->cellY)] = static_cast<int>(j);
+  }
+  m.rebuildBarriers();
+}
+
+}  // namespace
+
+void SimSceneData::updateUnits() {
+  for (size_t i = 0; i < units.size();) {
+    Unit& unit = *units[i];
+    stepStatuses(unit, *this);
+    if (unit.side == SIDE_ALLY && unit.hasMoved == 1 && unit.hasActed == 1 && unit.crystalActionUsed == 1 &&
+        unit.finished == 0 && !isGolemName(unit.name))
+      unit.finished = 1;
+    if (unit.hp <= 0) unit.alpha -= FADE_STEP;
+    if (unit.hp <= 0 && unit.damagePopups.empty()) {
+      removeDeadUnit(*this, i);
+      continue;  // the next unit has moved into this place
+    }
+    ++i;
+  }
+  if (map != nullptr) removeBrokenCrystals(*map);
+}
+
+int victoryDefeatState(const SimSceneData& d, int state) {
+  if (d.stageData == nullptr) return state;
+  const StageData& s = *d.stageData;
+  int allies = 0, enemies = 0, targets = 0, defended = 0;
+  bool allyInArea = false;
+  for (const Unit* u : d.units) {
+    if (u->side == SIDE_ALLY) {
+      allies += 1;
+      if (u->cellX >= s.victoryArea[0] && u->cellX <= s.victoryArea[1] && u->cellY >= s.victoryArea[2] &&
+          u->cellY <= s.victoryArea[3])
+        allyInArea = true;
+    }
+    if (u->side == SIDE_ENEMY) enemies += 1;
+    targets += countEqual(s.targetNames, u->name);
+    defended += countEqual(s.defendedNames, u->name);
+  }
+  const int turn = d.stageRecord ? d.stageRecord->turn : 0;
+
+  // A defeat found in the same frame as a victory wins: it is tested last.
+  switch (s.victoryType) {
+    case VICTORY_ALL_ENEMIES:
+      if (enemies == 0) state = VICTORY;
+      break;
+    case VICTORY_TARGETS:
+      if (s.victoryCount == 0 && targets == 0) state = VICTORY;
+      if (s.victoryCount < 0 && (targets == 0 || targets == enemies)) state = VICTORY;
+      if (s.victoryCount > 0 && d.targetsDestroyed >= s.victoryCount) state = VICTORY;
+      break;
+    case VICTORY_SURVIVE_TURNS:
+      if (turn >= s.victoryTurn) state = VICTORY;
+      break;
+    case VICTORY_REACH_AREA:
+      if (allyInArea) state = VICTORY;
+      break;
+    default: break;
+  }
+  switch (s.defeatType) {
+    case DEFEAT_DEFENDED_LOST:
+      if (s.defeatCount == 0 && defended == 0) state = DEFEAT;
+      if (s.defeatCount < 0 && (defended == 0 || defended == allies)) state = DEFEAT;
+      if (s.defeatCount > 0 && d.defendedLost >= s.defeatCount) state = DEFEAT;
+      break;
+    case DEFEAT_ALL_ALLIES:
+      if (allies == 0) state = DEFEAT;
+      break;
+    case DEFEAT_TURN_REACHED:
+      if (turn >= s.defeatTurn && d.enemyTurn) state = DEFEAT;
+      break;
+    default: break;
+  }
+  return state;
+}

@@ -1,0 +1,267 @@
+// The enemy's target choices and destinations, and the game's AI against the
+// step-by-step reference on generated fields.
+#include <random>
+#include <vector>
+
+#include "ai_field.h"
+#include "ai_reference.h"
+#include "battle/ai/enemy_ai.h"
+#include "battle/map/ranges.h"
+#include "gtest/gtest.h"
+
+namespace battletest {
+namespace {
+
+// What the phase driver does before the enemy's first choice.
+void prepare(Field& f, Unit* actor) {
+  f.d.selectedUnit = f.indexOf(actor);
+  std::fill(std::begin(f.m.moveRange), std::end(f.m.moveRange), 0);
+  fillMoveRange(f.m, actor->cellX, actor->cellY, actor->move, actor->side, 1);
+  std::fill(std::begin(f.m.attackRange), std::end(f.m.attackRange), 0);
+  fillAttackRange(f.m, actor->cellX, actor->cellY, actor->range);
+}
+
+int targetBeforeMove(Field& f, Unit* actor) {
+  prepare(f, actor);
+  enemyAIOf(f.d).chooseTargetBeforeMove();
+  return f.d.aiTargetUnit;
+}
+
+TEST(EnemyTarget, TemptLuresOverEveryOtherUnit) {
+  struct Case {
+    int temptedX, temptedY;  // the luring ally; a plain ally stands next to the enemy
+    bool lureInReach;
+  };
+  for (const Case& c : {Case{16, 12, false}, Case{12, 13, true}}) {
+    Field f;
+    Unit* enemy = f.enemy(10, 10);
+    Unit* lure = f.ally(c.temptedX, c.temptedY, 9);
+    Unit* near = f.ally(11, 10, 1);  // weaker, nearer, defended
+    f.d.stageData->defendedNames[0] = "ペムリン";
+    near->name = "ペムリン";
+    lure->name = "ミリア";
+    f.tempt(lure);
+    EXPECT_EQ(targetBeforeMove(f, enemy), f.indexOf(lure)) << c.lureInReach;
+    // Once moved, the unit in range still comes first, then the lure.
+    enemyAIOf(f.d).chooseTargetInRange();
+    EXPECT_EQ(f.d.aiTargetUnit, f.indexOf(near));
+  }
+  // A Tempt whose area does not reach the enemy lures nothing.
+  Field f;
+  Unit* enemy = f.enemy(10, 10);
+  Unit* far = f.ally(30, 30, 9);
+  f.tempt(far);
+  Unit* near = f.ally(12, 10);
+  EXPECT_EQ(targetBeforeMove(f, enemy), f.indexOf(near));
+}
+
+TEST(EnemyTarget, TiesGoToTheLaterUnitAndTheDefendedListCountsPerEntry) {
+  struct Case {
+    int firstEntries, secondEntries;
+    int secondHP;
+    int chosen;  // 0 first ally, 1 second
+  };
+  const Case cases[] = {
+      {0, 0, 5, 0},  // same HP: the first gets the HP and distance bonuses
+      {0, 0, 4, 1},  // lower HP scores exactly as much as the first: the later wins the tie
+      {1, 0, 5, 0},
+      {0, 1, 5, 1},  // +100 outweighs the first one's bonuses
+      {1, 2, 5, 1},  // a name listed twice counts twice
+      {2, 1, 5, 0},
+  };
+  for (const Case& c : cases) {
+    Field f;
+    Unit* enemy = f.enemy(10, 10);
+    Unit* first = f.unit("ミリア", SIDE_ALLY, 13, 10);
+    Unit* second = f.unit("ジャック", SIDE_ALLY, 10, 13, c.secondHP);
+    for (int i = 0; i < c.firstEntries; ++i) f.d.stageData->defendedNames[i] = "ミリア";
+    for (int i = 0; i < c.secondEntries; ++i) f.d.stageData->defendedNames[2 + i] = "ジャック";
+    EXPECT_EQ(targetBeforeMove(f, enemy), f.indexOf(c.chosen == 0 ? first : second))
+        << c.firstEntries << c.secondEntries << c.secondHP;
+  }
+  // After the move, two units in range with equal HP: the later one.
+  Field f;
+  Unit* enemy = f.enemy(10, 10);
+  f.ally(11, 10);
+  Unit* later = f.ally(10, 11);
+  f.d.selectedUnit = f.indexOf(enemy);
+  enemyAIOf(f.d).chooseTargetInRange();
+  EXPECT_EQ(f.d.aiTargetUnit, f.indexOf(later));
+  EXPECT_EQ(later->targeted, 1);
+}
+
+TEST(EnemyTarget, CrystalsByDistanceAndDurability) {
+  struct Case {
+    int allyX, allyY;  // out of reach (walled in, or far away)
+    int crystalX, crystalY, durability;
+    int crystal2X, crystal2Y, durability2;  // -1: none
+    int expectCrystal;                       // -1: the ally stays the target
+  };
+  const Case cases[] = {
+      {30, 30, 12, 10, 3, -1, -1, 0, 0},  // distance 2: taken
+      {30, 30, 13, 10, 3, -1, -1, 0, -1}, // distance 3 with the unit 40 away: not
+      {10, 13, 13, 10, 3, -1, -1, 0, 0},  // distance 3 with the unit 3 away (walled in): taken
+      {30, 30, 11, 11, 3, 9, 11, 1, 1},   // durabilities 3 and 1: the worn one
+      {30, 30, 11, 11, 1, 9, 11, 1, 0},   // equal durability, equal distance: the first stays
+  };
+  for (const Case& c : cases) {
+    Field f;
+    Unit* enemy = f.enemy(10, 10);
+    f.ally(c.allyX, c.allyY);
+    for (int x = c.allyX - 2; x <= c.allyX + 2; ++x)
+      for (int y = c.allyY - 2; y <= c.allyY + 2; ++y)
+        if (std::abs(x - c.allyX) + std::abs(y - c.allyY) == 2 || (x != c.allyX || y != c.allyY)) f.wall(x, y);
+    f.crystal(c.crystalX, c.crystalY, c.durability);
+    if (c.crystal2X != -1) f.crystal(c.crystal2X, c.crystal2Y, c.durability2);
+    const int unit = targetBeforeMove(f, enemy);
+    EXPECT_EQ(f.d.aiTargetCrystal, c.expectCrystal) << c.crystalX << "," << c.crystalY;
+    EXPECT_EQ(unit, c.expectCrystal == -1 ? 1 : -1);
+  }
+}
+
+TEST(EnemyTarget, AfterMovingTheCrystalInRangeOrNothing) {
+  Field f;
+  Unit* enemy = f.enemy(10, 10);
+  f.ally(30, 30);
+  Crystal* worn = f.crystal(10, 11, 1);
+  f.crystal(11, 10, 3);
+  f.d.selectedUnit = f.indexOf(enemy);
+  enemyAIOf(f.d).chooseTargetInRange();
+  EXPECT_EQ(f.d.aiTargetUnit, -1);
+  EXPECT_EQ(f.d.aiTargetCrystal, 0);
+  EXPECT_EQ(worn->targeted, 1);
+
+  // Nobody at all: the actor itself stands for "no target", nothing marked.
+  Field alone;
+  Unit* only = alone.enemy(10, 10);
+  alone.d.selectedUnit = 0;
+  enemyAIOf(alone.d).chooseTargetInRange();
+  EXPECT_EQ(alone.d.aiTargetUnit, 0);
+  EXPECT_EQ(only->targeted, 0);
+  prepare(alone, only);
+  enemyAIOf(alone.d).chooseTargetBeforeMove();
+  EXPECT_EQ(enemyAIOf(alone.d).chooseMoveDestination(), -1);
+}
+
+TEST(EnemyDestination, StaysStepsBackOrWalksUp) {
+  struct Case {
+    int move, range, targetX, targetY;
+    int result, destX, destY;
+  };
+  const Case cases[] = {
+      {5, 2, 11, 10, 1, 10, 10},  // next to it, range 2: stays
+      {5, 4, 11, 10, 1, 8, 10},   // range 4 next to it: back to the first free cell at 3 (scan order)
+      {5, 2, 14, 10, 1, 13, 10},  // four ahead: three steps, stops next to it
+      {3, 2, 20, 10, 0, 12, 10},  // too far: as far as the move allows along the path
+  };
+  for (const Case& c : cases) {
+    Field f;
+    Unit* enemy = f.enemy(10, 10, c.move, c.range);
+    Unit* target = f.ally(c.targetX, c.targetY);
+    prepare(f, enemy);
+    f.d.aiTargetUnit = f.indexOf(target);
+    EXPECT_EQ(enemyAIOf(f.d).chooseMoveDestination(), c.result) << c.range << " " << c.targetX;
+    EXPECT_EQ(f.m.pathTargetX, c.destX) << c.range << " " << c.targetX;
+    EXPECT_EQ(f.m.pathTargetY, c.destY) << c.range << " " << c.targetX;
+    EXPECT_EQ(f.m.moveRange[cellIndex(10, 10)], c.move);  // the real move range is left
+  }
+}
+
+// ------------------------------------------------------------ differential
+
+// Everything the choices write, to compare the two procedures.
+struct Outcome {
+  int unit, crystal, result, pathX, pathY, pathLength;
+  std::vector<int> moveRange, targeted;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome outcomeOf(const Field& f, int result) {
+  Outcome o{f.d.aiTargetUnit, f.d.aiTargetCrystal, result, f.m.pathTargetX, f.m.pathTargetY, f.m.pathLength, {}, {}};
+  o.moveRange.assign(std::begin(f.m.moveRange), std::end(f.m.moveRange));
+  for (const Unit* u : f.d.units) o.targeted.push_back(u->targeted);
+  for (const Crystal* c : f.m.crystals) o.targeted.push_back(c->targeted);
+  return o;
+}
+
+void resetMarks(Field& f) {
+  for (Unit* u : f.d.units) u->targeted = 0;
+  for (Crystal* c : f.m.crystals) c->targeted = 0;
+}
+
+TEST(EnemyAIDifferential, SameDecisionsAsTheStepByStepProcedure) {
+  std::mt19937 rng(20261214);
+  auto roll = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  int compared = 0, crystalTargets = 0, moved = 0;
+  for (int field = 0; field < 60; ++field) {
+    Field f;
+    // A 24 x 24 arena (sometimes at the map's corner) with walls and mud.
+    const int ox = field % 3 == 0 ? 0 : 20, oy = field % 3 == 0 ? 0 : 30;
+    for (int i = 0; i < 60; ++i) f.m.terrain[cellIndex(ox + roll(24), oy + roll(24))] = 1 + roll(2);
+    auto freeCell = [&](int& x, int& y) {
+      do {
+        x = ox + roll(24);
+        y = oy + roll(24);
+      } while (f.m.occupancy[cellIndex(x, y)] != OCC_EMPTY || f.m.terrain[cellIndex(x, y)] == 1);
+    };
+    const char* names[] = {"ペムリン", "ミリア", "ジャック"};
+    for (int i = 0; i < 2 + roll(5); ++i) {
+      int x, y;
+      freeCell(x, y);
+      Unit* a = f.unit(names[roll(3)], SIDE_ALLY, x, y, 1 + roll(4));
+      if (roll(6) == 0) f.tempt(a);
+      if (roll(8) == 0) a->hp = 0;  // dying: no candidate
+    }
+    for (int i = 0; i < 2 + roll(4); ++i) {
+      int x, y;
+      freeCell(x, y);
+      f.unit("蜂", SIDE_ENEMY, x, y, 5, 2 + roll(5), 1 + roll(5));
+    }
+    for (int i = 0; i < 2 + roll(8); ++i) {
+      int x, y;
+      freeCell(x, y);
+      f.crystal(x, y, 1 + roll(3));
+    }
+    f.d.stageData->defendedNames[0] = names[roll(3)];
+    f.d.stageData->defendedNames[1] = names[roll(3)];
+
+    for (size_t i = 0; i < f.d.units.size(); ++i) {
+      Unit* actor = f.d.units[i];
+      if (actor->side != SIDE_ENEMY) continue;
+      ReferenceAI reference{f.d, f.m};
+      // Before the move, and the destination.
+      prepare(f, actor);
+      reference.chooseTargetBeforeMove();
+      const int refResult = reference.chooseMoveDestination();
+      const Outcome expected = outcomeOf(f, refResult);
+      prepare(f, actor);
+      enemyAIOf(f.d).chooseTargetBeforeMove();
+      const int result = enemyAIOf(f.d).chooseMoveDestination();
+      ASSERT_EQ(outcomeOf(f, result), expected) << "field " << field << " enemy " << i;
+      crystalTargets += expected.crystal != -1;
+      // The enemy stands at its destination; the choice in range.
+      if (result != -1 && f.m.occupancy[cellIndex(f.m.pathTargetX, f.m.pathTargetY)] == OCC_EMPTY) {
+        actor->cellX = f.m.pathTargetX;
+        actor->cellY = f.m.pathTargetY;
+        f.d.rebuildOccupancy();
+        ++moved;
+      }
+      std::fill(std::begin(f.m.attackRange), std::end(f.m.attackRange), 0);
+      fillAttackRange(f.m, actor->cellX, actor->cellY, actor->range);
+      reference.chooseTargetInRange();
+      const Outcome expectedAfter = outcomeOf(f, 0);
+      resetMarks(f);
+      enemyAIOf(f.d).chooseTargetInRange();
+      ASSERT_EQ(outcomeOf(f, 0), expectedAfter) << "field " << field << " enemy " << i << " after moving";
+      resetMarks(f);
+      ++compared;
+    }
+  }
+  // The fields exercise the branches, not only the easy ones.
+  EXPECT_GT(compared, 150);
+  EXPECT_GT(crystalTargets, 3);
+  EXPECT_GT(moved, 50);
+}
+
+}  // namespace
+}  // namespace battletest
