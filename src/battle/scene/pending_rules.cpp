@@ -13,7 +13,6 @@ void SimSceneData::updateAttackAnimation() {}
 void SimSceneData::castCrystalMagic() {}
 void SimSceneData::buildConditionWindows() {}
 void SimSceneData::buildConfirmDialog(int type) { dialogType = type; }
-void SimSceneData::updateEditorWindow(EditorWindow*) {}
 void SimSceneData::awardTitles() {}
 
 // What statuses and skills do to the battle comes with their rules.

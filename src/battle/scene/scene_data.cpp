@@ -2,6 +2,7 @@
 // operations the player's states share.
 #include <string>
 
+#include "battle/editor/editor_window.h"
 #include "battle/map/ranges.h"
 #include "battle/scene/battle_state.h"
 #include "battle/scene/unit_state.h"
@@ -116,6 +117,7 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   loadGuidePages();
 
   dxLoadImageSheet("Resource/画像/オブジェクト/crystal.png", 4, 4, 1, 64, 80, crystalFrames);
+  buildEditorWindows(*this);
   dxLoadImageSheet((kSystemFolder + "麻痺.png").c_str(), 2, 2, 1, 64, 80, paralysisFrames);
   dxLoadImageSheet((kSystemFolder + "点火.png").c_str(), 2, 2, 1, 32, 32, ignitionFrames);
   attributeChartImage = loadPicture(kSystemFolder + "属性関係表示.png");
@@ -176,6 +178,9 @@ SimSceneData::SceneParts::~SceneParts() {
   }
   delete d.skillExecutor;
   d.skillExecutor = nullptr;
+  releaseEditorWindows(d);
+  if (d.textInput != 0) dxDeleteTextInput(d.textInput);
+  d.textInput = 0;
   delete d.dialogWindow;
   delete d.guideWindow;
   delete d.victoryWindow;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "battle/scene/battle_state.h"
+#include "battle/scene/draw/editor_draw.h"
 #include "battle/scene/unit_state.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
@@ -85,6 +86,7 @@ void SimSceneDraw::draw(int state) {
   // Effects, pop-ups and panels join here as the rules that feed them arrive.
   drawOpening(state);
   drawUnitMenu(state);
+  drawEditorAndDebug(*this, d, state);
 }
 
 void SimSceneDraw::drawOpening(int state) {
