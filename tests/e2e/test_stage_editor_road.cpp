@@ -134,7 +134,8 @@ TEST_F(StageEditorRoad, EditWriteAndPlayTheStageAsAnExtraStage) {
   ASSERT_TRUE(tap(DIK_RETURN));
   ASSERT_TRUE(step(1));
   EXPECT_EQ(d.textInput, 0);
-  ASSERT_TRUE(fs::exists(fs::path(folder()) / "ExStageData" / "ExEDITED.bin")) << dxSjisToUtf8(d.editorMessage);
+  ASSERT_TRUE(fs::exists(fs::path(folder()) / "ExStageData" / "ExEDITED.bin"))
+      << dxSjisToUtf8(d.editorMessage);
 
   // The next run lists the stage among the extra stages ("Ex" names open
   // once the game has been finished) and plays it with the edits.

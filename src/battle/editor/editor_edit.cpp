@@ -32,12 +32,16 @@ Unit* selected(SimSceneData& d) {
 void updatePalette(SimSceneData& d, int kind) {
   EditorWindow& w = *d.paletteWindow;
   if (editorKeyActs(DIK_UP)) {
-    if (w.row > 0) w.row -= 1;
-    else if (w.scrollRow > 0) w.scrollRow -= 1;
+    if (w.row > 0)
+      w.row -= 1;
+    else if (w.scrollRow > 0)
+      w.scrollRow -= 1;
   }
   if (editorKeyActs(DIK_DOWN)) {
-    if (w.row < w.rows - 1) w.row += 1;
-    else w.scrollRow += 1;
+    if (w.row < w.rows - 1)
+      w.row += 1;
+    else
+      w.scrollRow += 1;
   }
   if (editorKeyActs(DIK_LEFT) && w.column > 0) w.column -= 1;
   if (editorKeyActs(DIK_RIGHT) && w.column < w.columns - 1) w.column += 1;
@@ -65,13 +69,26 @@ void updateUnitData(SimSceneData& d) {
   Unit* u = selected(d);
   if (step == 0 || u == nullptr) return;
   switch (w.row) {
-    case 0: u->side = u->side == SIDE_ALLY ? SIDE_ENEMY : SIDE_ALLY; break;
-    case 1: u->hp += step; break;
-    case 2: u->attack += step; break;
-    case 3: u->move += step; break;
-    case 4: u->range += step; break;
-    case 5: u->facing = wrap(u->facing + step, 1, 4); break;
-    default: break;
+    case 0:
+      u->side = u->side == SIDE_ALLY ? SIDE_ENEMY : SIDE_ALLY;
+      break;
+    case 1:
+      u->hp += step;
+      break;
+    case 2:
+      u->attack += step;
+      break;
+    case 3:
+      u->move += step;
+      break;
+    case 4:
+      u->range += step;
+      break;
+    case 5:
+      u->facing = wrap(u->facing + step, 1, 4);
+      break;
+    default:
+      break;
   }
 }
 
@@ -124,19 +141,32 @@ void updateStageData(SimSceneData& d) {
       case 0:
       case 1:
       case 2:
-      case 3: d.stageRecord->targets[w.row] = stepWord(d.stageRecord->targets[w.row], step); break;
-      case 5: s.victoryType = wrap(s.victoryType + step, 0, 3); break;
+      case 3:
+        d.stageRecord->targets[w.row] = stepWord(d.stageRecord->targets[w.row], step);
+        break;
+      case 5:
+        s.victoryType = wrap(s.victoryType + step, 0, 3);
+        break;
       case 7:
-        if (s.victoryType == VICTORY_TARGETS) s.victoryCount = stepWord(s.victoryCount, step);
-        else if (s.victoryType == VICTORY_SURVIVE_TURNS) s.victoryTurn = stepWord(s.victoryTurn, step);
+        if (s.victoryType == VICTORY_TARGETS)
+          s.victoryCount = stepWord(s.victoryCount, step);
+        else if (s.victoryType == VICTORY_SURVIVE_TURNS)
+          s.victoryTurn = stepWord(s.victoryTurn, step);
         break;
-      case 8: s.defeatType = wrap(s.defeatType + step, 0, 2); break;
+      case 8:
+        s.defeatType = wrap(s.defeatType + step, 0, 2);
+        break;
       case 10:
-        if (s.defeatType == DEFEAT_DEFENDED_LOST) s.defeatCount = stepWord(s.defeatCount, step);
-        else if (s.defeatType == DEFEAT_TURN_REACHED) s.defeatTurn = stepWord(s.defeatTurn, step);
+        if (s.defeatType == DEFEAT_DEFENDED_LOST)
+          s.defeatCount = stepWord(s.defeatCount, step);
+        else if (s.defeatType == DEFEAT_TURN_REACHED)
+          s.defeatTurn = stepWord(s.defeatTurn, step);
         break;
-      case 12: s.bgmIndex = wrap(s.bgmIndex + step, 0, 8); break;
-      default: break;
+      case 12:
+        s.bgmIndex = wrap(s.bgmIndex + step, 0, 8);
+        break;
+      default:
+        break;
     }
   }
   switch (w.row) {
@@ -148,8 +178,12 @@ void updateStageData(SimSceneData& d) {
         s.scrollStartY = static_cast<short>(std::clamp(static_cast<int>(d.scrollY), kWordMin, kWordMax));
       }
       break;
-    case 6: editNames(d, s.targetNames); break;
-    case 9: editNames(d, s.defendedNames); break;
+    case 6:
+      editNames(d, s.targetNames);
+      break;
+    case 9:
+      editNames(d, s.defendedNames);
+      break;
     case 7:
     case 11:
       if (w.row == 7 && s.victoryType != VICTORY_REACH_AREA) break;
@@ -161,11 +195,12 @@ void updateStageData(SimSceneData& d) {
         dxStopSound(d.bgmSound);
         dxDeleteSound(d.bgmSound);
         // The battle update starts the new music on its next frame.
-        d.bgmSound = dxLoadSound(("Resource/音響/BGM/" + s.bgmNames[static_cast<size_t>(s.bgmIndex)] + ".mp3").c_str(),
-                                 3, -1);
+        d.bgmSound = dxLoadSound(
+            ("Resource/音響/BGM/" + s.bgmNames[static_cast<size_t>(s.bgmIndex)] + ".mp3").c_str(), 3, -1);
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -176,9 +211,16 @@ void SimSceneData::updateEditorWindow(int kind) {
   switch (kind) {
     case EDITOR_TERRAIN:
     case EDITOR_UNITS:
-    case EDITOR_OBJECTS: updatePalette(*this, kind); break;
-    case EDITOR_UNIT_DATA: updateUnitData(*this); break;
-    case EDITOR_STAGE_DATA: updateStageData(*this); break;
-    default: break;
+    case EDITOR_OBJECTS:
+      updatePalette(*this, kind);
+      break;
+    case EDITOR_UNIT_DATA:
+      updateUnitData(*this);
+      break;
+    case EDITOR_STAGE_DATA:
+      updateStageData(*this);
+      break;
+    default:
+      break;
   }
 }

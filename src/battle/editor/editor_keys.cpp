@@ -45,8 +45,9 @@ void SimSceneController::handleEditorKeys() {
   Map& m = *d.map;
   EditorWindow& palette = *d.paletteWindow;
   const int cell = cellIndex(d.cursorX, d.cursorY);
-  Unit* unit = d.selectedUnit >= 0 && d.selectedUnit < static_cast<int>(d.units.size()) ? d.units[d.selectedUnit]
-                                                                                         : nullptr;
+  Unit* unit = d.selectedUnit >= 0 && d.selectedUnit < static_cast<int>(d.units.size())
+                   ? d.units[d.selectedUnit]
+                   : nullptr;
 
   if (keyPressed(DIK_4)) {
     d.stageDataWindow->row = 0;

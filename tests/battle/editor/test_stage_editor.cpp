@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_fixture.h"
 #include "battle/editor/editor_window.h"
 #include "battle/editor/stage_file_name.h"
 #include "battle/map/crystal.h"
@@ -14,7 +15,6 @@
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
-#include "battle/battle_fixture.h"
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
@@ -161,7 +161,7 @@ TEST_F(StageEditor, EveryEditKindReopensWithTheWrittenStage) {
   press({DIK_RIGHT});  // victory type 1: targets
   press({DIK_DOWN});   // row 6: the unit under the cursor becomes a target
   press({DIK_Z});
-  press({DIK_DOWN});   // row 7: at least 2 targets
+  press({DIK_DOWN});  // row 7: at least 2 targets
   press({DIK_RIGHT});
   press({DIK_RIGHT});
   for (int i = 0; i < 4; ++i) press({DIK_DOWN});
@@ -330,19 +330,10 @@ struct NameCase {
 
 TEST(StageEditorFileName, OnlyPlainNamesStayInExStageData) {
   const NameCase cases[] = {
-      {"MAP_DATA", true},
-      {"ソード", true},  // a second byte 0x5C inside a character is no separator
-      {"ステージ1", true},
-      {"", false},
-      {"a/b", false},
-      {"a\\b", false},
-      {"/etc/passwd", false},
-      {"\\abs", false},
-      {"..", false},
-      {"../UPDATE/STAGE1", false},
-      {"x..y", false},
-      {"tab\there", false},
-      {"\x81", false},  // a lead byte with no second byte
+      {"MAP_DATA", true},     {"ソード", true},  // a second byte 0x5C inside a character is no separator
+      {"ステージ1", true},    {"", false},          {"a/b", false},  {"a\\b", false},
+      {"/etc/passwd", false}, {"\\abs", false},     {"..", false},   {"../UPDATE/STAGE1", false},
+      {"x..y", false},        {"tab\there", false}, {"\x81", false},  // a lead byte with no second byte
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(dxSjisToUtf8(c.name));

@@ -77,25 +77,28 @@ void drawStageRow(const SimSceneData& d, const EditorWindow& w, int i, int x, in
                           d.stageRecord->targets[i]);
       return;
     case 4:
-      dxDrawFormattedText(x, y, white, "カーソル初期位置をここにする。(現初期位置：X=%d, Y=%d）", s.cursorStartX,
-                          s.cursorStartY);
+      dxDrawFormattedText(x, y, white, "カーソル初期位置をここにする。(現初期位置：X=%d, Y=%d）",
+                          s.cursorStartX, s.cursorStartY);
       return;
     case 5:
-      dxDrawFormattedText(x, y, white, "勝利条件:← %d.%s", s.victoryType, textAt(s.victoryTexts, s.victoryType));
+      dxDrawFormattedText(x, y, white, "勝利条件:← %d.%s", s.victoryType,
+                          textAt(s.victoryTexts, s.victoryType));
       return;
     case 6:
-      dxDrawFormattedText(x, y, white, "　ターゲット:← %s %s %s %s %s →", textAt(t, 0), textAt(t, 1), textAt(t, 2),
-                          textAt(t, 3), textAt(t, 4));
+      dxDrawFormattedText(x, y, white, "　ターゲット:← %s %s %s %s %s →", textAt(t, 0), textAt(t, 1),
+                          textAt(t, 2), textAt(t, 3), textAt(t, 4));
       return;
     case 7:
       if (s.victoryType == VICTORY_ALL_ENEMIES) {
         dxDrawFormattedText(x, y, white, "　詳細条件:なし");
       } else if (s.victoryType == VICTORY_TARGETS) {
-        if (s.victoryCount == 0) dxDrawFormattedText(x, y, white, "　詳細条件:全てのターゲットを撃破する");
+        if (s.victoryCount == 0)
+          dxDrawFormattedText(x, y, white, "　詳細条件:全てのターゲットを撃破する");
         else if (s.victoryCount > 0)
           dxDrawFormattedText(x, y, white, "　詳細条件:ターゲットを%d体以上撃破する", s.victoryCount);
         else
-          dxDrawFormattedText(x, y, white, "　詳細条件:全てのターゲットを撃破、またはターゲット以外を全て撃破する");
+          dxDrawFormattedText(x, y, white,
+                              "　詳細条件:全てのターゲットを撃破、またはターゲット以外を全て撃破する");
       } else if (s.victoryType == VICTORY_SURVIVE_TURNS) {
         dxDrawFormattedText(x, y, white, "　詳細条件:%dターン目に到達時クリア", s.victoryTurn);
       } else if (s.victoryType == VICTORY_REACH_AREA) {
@@ -107,28 +110,34 @@ void drawStageRow(const SimSceneData& d, const EditorWindow& w, int i, int x, in
       dxDrawFormattedText(x, y, white, "敗北条件:← %d.%s", s.defeatType, textAt(s.defeatTexts, s.defeatType));
       return;
     case 9:
-      dxDrawFormattedText(x, y, white, "　防衛対象:← %s %s %s %s %s →", textAt(n, 0), textAt(n, 1), textAt(n, 2),
-                          textAt(n, 3), textAt(n, 4));
+      dxDrawFormattedText(x, y, white, "　防衛対象:← %s %s %s %s %s →", textAt(n, 0), textAt(n, 1),
+                          textAt(n, 2), textAt(n, 3), textAt(n, 4));
       return;
     case 10:
       if (s.defeatType == DEFEAT_ALL_ALLIES) {
         dxDrawFormattedText(x, y, white, "　詳細条件:なし");
       } else if (s.defeatType == DEFEAT_DEFENDED_LOST) {
-        if (s.defeatCount == 0) dxDrawFormattedText(x, y, white, "　詳細条件:全ての防衛対象が撃破される");
+        if (s.defeatCount == 0)
+          dxDrawFormattedText(x, y, white, "　詳細条件:全ての防衛対象が撃破される");
         else if (s.defeatCount > 0)
           dxDrawFormattedText(x, y, white, "　詳細条件:防衛対象を%d体以上撃破される", s.defeatCount);
         else
-          dxDrawFormattedText(x, y, white, "　詳細条件:全防衛対象の撃破、または防衛対象以外をすべて撃破される");
+          dxDrawFormattedText(x, y, white,
+                              "　詳細条件:全防衛対象の撃破、または防衛対象以外をすべて撃破される");
       } else if (s.defeatType == DEFEAT_TURN_REACHED) {
         dxDrawFormattedText(x, y, white, "　詳細条件:%dターン目に到達時クリア", s.defeatTurn);
       }
       return;
     case 11:
-      dxDrawFormattedText(x, y, white, "マップエリア：X座標 %d ～ %d , Y座標 %d ～ %d ", s.mapArea[0], s.mapArea[1],
-                          s.mapArea[2], s.mapArea[3]);
+      dxDrawFormattedText(x, y, white, "マップエリア：X座標 %d ～ %d , Y座標 %d ～ %d ", s.mapArea[0],
+                          s.mapArea[1], s.mapArea[2], s.mapArea[3]);
       return;
-    case 12: dxDrawFormattedText(x, y, white, "BGM：%s", textAt(s.bgmNames, s.bgmIndex)); return;
-    default: dxDrawFormattedText(x, y, white, "%s", w.labels[static_cast<size_t>(i)].c_str()); return;
+    case 12:
+      dxDrawFormattedText(x, y, white, "BGM：%s", textAt(s.bgmNames, s.bgmIndex));
+      return;
+    default:
+      dxDrawFormattedText(x, y, white, "%s", w.labels[static_cast<size_t>(i)].c_str());
+      return;
   }
 }
 
@@ -152,14 +161,18 @@ void printDebugLines(SimSceneData& d) {
   dxScreenPrintf("Scroll : X = %f  Y = %f\n", d.scrollX, d.scrollY);
   dxScreenPrintf("所要ターン数：　　　　%d 目標値：%d スコア：%d\n", r.turn, r.targets[0], r.scores[0]);
   dxScreenPrintf("味方戦闘不能数：　　　%d 目標値：%d スコア：%d\n", r.alliesLost, r.targets[1], r.scores[1]);
-  dxScreenPrintf("リーダー被ダメージ：　%d 目標値：%d スコア：%d\n", r.defendedDamage, r.targets[2], r.scores[2]);
-  dxScreenPrintf("結界魔法最大ダメージ：%d 目標値：%d スコア：%d\n", r.maxMagicDamage, r.targets[3], r.scores[3]);
+  dxScreenPrintf("リーダー被ダメージ：　%d 目標値：%d スコア：%d\n", r.defendedDamage, r.targets[2],
+                 r.scores[2]);
+  dxScreenPrintf("結界魔法最大ダメージ：%d 目標値：%d スコア：%d\n", r.maxMagicDamage, r.targets[3],
+                 r.scores[3]);
   dxScreenPrintf("総合評価：%s スコア：%d\n\n", grade >= 0 && grade < 5 ? kLetters[grade] : "?", r.scores[4]);
   dxScreenPrintf("総プレイ時間：%d分%d秒\n", g.playFrames / 3600, g.playFrames % 3600 / 60);
   dxScreenPrintf("総被ダメ%d  総ペムリン被ダメ%d ステージ被ダメ%d\n", g.allyDamageTaken, g.heroineDamageTaken,
                  r.allyDamage);
-  dxScreenPrintf("総与ダメ%d  総クリスタル与ダメ%d  ステージ与ダメ%d\n", g.damageDealt, g.magicDamage, r.damageDealt);
-  dxScreenPrintf("総ゴレ生成数%d  総ゴレ死亡数%d  ゴレ生成種類数%d\n", g.golemsMade, g.golemsLost, g.golemKinds);
+  dxScreenPrintf("総与ダメ%d  総クリスタル与ダメ%d  ステージ与ダメ%d\n", g.damageDealt, g.magicDamage,
+                 r.damageDealt);
+  dxScreenPrintf("総ゴレ生成数%d  総ゴレ死亡数%d  ゴレ生成種類数%d\n", g.golemsMade, g.golemsLost,
+                 g.golemKinds);
 }
 
 // What the palette's three choices would paint or place.
@@ -176,7 +189,8 @@ void drawPreviews(const SimSceneData& d) {
 }  // namespace
 
 void drawEditorAndDebug(const SceneDraw& draw, SimSceneData& d, int state) {
-  if (d.map == nullptr || d.stageData == nullptr || d.stageRecord == nullptr || d.paletteWindow == nullptr) return;
+  if (d.map == nullptr || d.stageData == nullptr || d.stageRecord == nullptr || d.paletteWindow == nullptr)
+    return;
   const EditorWindow& frame = *d.paletteWindow;
   dxSetDrawBrightness(255, 255, 255);
   if (state == EDIT_PALETTE) drawPalette(frame);
