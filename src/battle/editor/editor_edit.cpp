@@ -5,7 +5,6 @@
 
 #include "battle/editor/editor_window.h"
 #include "battle/map/map.h"
-#include "battle/scene/battle_state.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/keys.h"
