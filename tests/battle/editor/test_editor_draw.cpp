@@ -130,7 +130,8 @@ TEST_F(EditorDraw, FileNameFieldShowsOnlyWhileTheNameIsAsked) {
   debugMode = true;
   EXPECT_EQ(findText(drawFrame(NATURAL), "MAP_DATA"), nullptr);
   press({DIK_SPACE});
-  const auto* field = findText(drawFrame(NATURAL), "MAP_DATA");
+  const auto calls = drawFrame(NATURAL);
+  const auto* field = findText(calls, "MAP_DATA");
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(field->x[0], 100);
   EXPECT_EQ(field->y[0], 300);
