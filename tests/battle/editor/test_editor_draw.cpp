@@ -137,4 +137,20 @@ TEST_F(EditorDraw, FileNameFieldShowsOnlyWhileTheNameIsAsked) {
   EXPECT_EQ(field->y[0], 300);
 }
 
+TEST_F(EditorDraw, DebugModePreviewsThePaletteChoicesThatExist) {
+  SimSceneData& d = sim();
+  const int portrait = picture("portrait.png", 20, 30);
+  d.portraitImages[2] = portrait;
+  d.paletteWindow->choices[EDITOR_UNITS] = 2;
+  EXPECT_EQ(find(drawFrame(NATURAL), portrait), nullptr) << "only in debug mode";
+  debugMode = true;
+  const auto calls = drawFrame(NATURAL);
+  const auto* shown = find(calls, portrait);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->x[0], 700);
+  EXPECT_EQ(shown->y[0], 200);
+  d.paletteWindow->choices[EDITOR_UNITS] = static_cast<int>(d.portraitImages.size());
+  for (const auto& c : drawFrame(NATURAL)) EXPECT_FALSE(c.x[0] == 700 && c.y[0] == 200);
+}
+
 }  // namespace
