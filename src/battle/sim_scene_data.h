@@ -113,7 +113,8 @@ struct SimSceneData : SceneData {
   int updateCrystalPlacement();
   int updateGolemCreation();
   int updateCrystalShiftChoice();
-  void updateEditorWindow(EditorWindow* window);
+  // The stage editor's edit step of the open window (an EditorKind).
+  void updateEditorWindow(int kind);
 
   int crystalFrames[4] = {-1, -1, -1, -1};
   EnemyAI* enemyAI = nullptr;
@@ -153,6 +154,7 @@ struct SimSceneData : SceneData {
   int menuCursor = 0;
   int heartImages[6] = {-1, -1, -1, -1, -1, -1};
   int textInput = 0;
+  std::string editorMessage;  // Shift-JIS: what the editor's last write did
   unsigned char enemyTurn = 0;
   int previewCrystalX = -1, previewCrystalY = -1;
   int paralysisFrames[2] = {-1, -1};

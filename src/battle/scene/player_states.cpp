@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battle/ai/enemy_ai.h"
+#include "battle/editor/editor_window.h"
 #include "battle/map/ranges.h"
 #include "battle/scene/battle_state.h"
 #include "battle/units/skills.h"
@@ -24,9 +25,13 @@ Unit* actingUnit(SimSceneData& d) {
 
 void clearLayer(int* layer, int value = 0) { std::fill(layer, layer + MAP_CELLS, value); }
 
-// The palette entry the debug key places (the editor's palette picks it once
-// the stage editor exists).
-int paletteChoice(const SimSceneData&) { return 0; }
+// The palette entry the debug key places: the editor palette's unit choice,
+// -1 when it lies past the palette (which scrolls without bound).
+int paletteChoice(const SimSceneData& d) {
+  if (d.paletteWindow == nullptr || d.paletteWindow->choices.size() <= EDITOR_UNITS) return 0;
+  const int c = d.paletteWindow->choices[EDITOR_UNITS];
+  return c >= 0 && c < UNIT_PALETTE_SIZE ? c : -1;
+}
 
 void togglePin(Map& m, int x, int y) {
   auto& p = m.pinnedCells;
@@ -121,13 +126,14 @@ int SimNaturalState::update() {
     }
     if (keyPressed(DIK_2)) {
       const int at = d.unitAt(d.cursorX, d.cursorY);
-      if (at == -1) {
-        Unit* placed = new Unit(UNIT_PALETTE_NAMES[paletteChoice(d)]);
+      const int choice = paletteChoice(d);
+      if (at == -1 && choice >= 0) {
+        Unit* placed = new Unit(UNIT_PALETTE_NAMES[choice]);
         placed->cellX = d.cursorX;
         placed->cellY = d.cursorY;
         d.units.push_back(placed);
         m.occupancy[cellIndex(d.cursorX, d.cursorY)] = placed->side;
-      } else {
+      } else if (at != -1) {
         Unit* taken = d.units[at];
         d.units.erase(d.units.begin() + at);
         d.deleteUnit(taken);

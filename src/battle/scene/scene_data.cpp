@@ -4,6 +4,7 @@
 
 #include "battle/ai/enemy_ai.h"
 #include "battle/effects/sim_effect_data.h"
+#include "battle/editor/editor_window.h"
 #include "battle/map/ranges.h"
 #include "battle/scene/battle_state.h"
 #include "battle/units/skills.h"
@@ -122,6 +123,7 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   loadGuidePages();
 
   dxLoadImageSheet("Resource/画像/オブジェクト/crystal.png", 4, 4, 1, 64, 80, crystalFrames);
+  buildEditorWindows(*this);
   dxLoadImageSheet((kSystemFolder + "麻痺.png").c_str(), 2, 2, 1, 64, 80, paralysisFrames);
   dxLoadImageSheet((kSystemFolder + "点火.png").c_str(), 2, 2, 1, 32, 32, ignitionFrames);
   attributeChartImage = loadPicture(kSystemFolder + "属性関係表示.png");
@@ -184,6 +186,9 @@ SimSceneData::SceneParts::~SceneParts() {
   d.skillExecutor = nullptr;
   delete d.effectData;  // releases its own pictures
   d.effectData = nullptr;
+  releaseEditorWindows(d);
+  if (d.textInput != 0) dxDeleteTextInput(d.textInput);
+  d.textInput = 0;
   delete d.dialogWindow;
   delete d.guideWindow;
   delete d.victoryWindow;

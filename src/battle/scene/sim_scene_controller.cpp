@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "battle/editor/editor_window.h"
 #include "battle/events/stage_events.h"
 #include "battle/map/ranges.h"
 #include "battle/rules/upkeep.h"
@@ -377,9 +378,9 @@ void SimSceneController::handleStateInput() {
       return;
     }
     case CRYSTAL_PLACE: d.moveCursorInRange(m.targetCells); return;
-    case EDIT_PALETTE: d.updateEditorWindow(d.paletteWindow); return;
-    case EDIT_UNIT_DATA: d.updateEditorWindow(d.unitDataWindow); return;
-    case EDIT_STAGE_DATA: d.updateEditorWindow(d.stageDataWindow); return;
+    case EDIT_PALETTE: d.updateEditorWindow(d.paletteWindow ? d.paletteWindow->kind : -1); return;
+    case EDIT_UNIT_DATA: d.updateEditorWindow(EDITOR_UNIT_DATA); return;
+    case EDIT_STAGE_DATA: d.updateEditorWindow(EDITOR_STAGE_DATA); return;
     case CONFIRM:
       if (keyPressed(DIK_UP)) d.menuCursor += 1;
       if (keyPressed(DIK_DOWN)) d.menuCursor += 1;
@@ -425,9 +426,6 @@ void SimSceneController::runStageEvents() {
 
 void SimSceneController::checkVictoryDefeat() { mode = victoryDefeatState(*simData, mode); }
 
-// Hooks of later parts of the battle.
-void SimSceneController::handleEditorKeys() {}
-void SimSceneController::writeStageFile() {}
 
 void registerBattleScenes() {
   sceneFactory().battle = [](Game* g, const std::string& name) -> SceneController* {

@@ -6,6 +6,7 @@
 
 #include "battle/scene/battle_state.h"
 #include "battle/scene/draw/battle_panels.h"
+#include "battle/scene/draw/editor_draw.h"
 #include "battle/scene/draw/effects_draw.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
@@ -88,6 +89,7 @@ void SimSceneDraw::draw(int state) {
   drawBattleEffects(d, state);
   drawDamagePopups(*this, d);
   drawBattlePanels(*this, d, state);
+  drawEditorAndDebug(*this, d, state);
   drawBattleMenus(*this, d, state);
   drawBattleLastLayer(*this, d, state);
 }

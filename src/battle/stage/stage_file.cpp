@@ -353,15 +353,17 @@ bool encodeStageFile(const StageFile& stage, std::vector<unsigned char>& out, st
   return true;
 }
 
-bool writeStageFile(const StageFile& stage, const char* path) {
+bool writeStageFile(const StageFile& stage, const char* path, std::string* fault) {
   std::vector<unsigned char> bytes;
-  std::string fault;
-  if (!encodeStageFile(stage, bytes, fault)) {
-    std::fprintf(stderr, "stage file %s not written: %s\n", dxSjisToUtf8(path).c_str(), fault.c_str());
+  std::string why;
+  if (!encodeStageFile(stage, bytes, why)) {
+    std::fprintf(stderr, "stage file %s not written: %s\n", dxSjisToUtf8(path).c_str(), why.c_str());
+    if (fault) *fault = why;
     return false;
   }
   if (!dxWriteFileAtomic(path, bytes.data(), bytes.size())) {
     std::fprintf(stderr, "stage file %s cannot be written\n", dxSjisToUtf8(path).c_str());
+    if (fault) *fault = "cannot be written";
     return false;
   }
   return true;

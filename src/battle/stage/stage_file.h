@@ -86,5 +86,6 @@ bool readStageFile(const std::string& stageName, int difficulty, StageFile& out)
 bool encodeStageFile(const StageFile& stage, std::vector<unsigned char>& out, std::string& fault);
 
 // Encodes and writes a stage to a game path (atomically). A refusal or a
-// failed write is reported on stderr and nothing is written.
-bool writeStageFile(const StageFile& stage, const char* path);
+// failed write is reported on stderr (and in `fault` when given) and nothing
+// is written: an older file of that name stays whole.
+bool writeStageFile(const StageFile& stage, const char* path, std::string* fault = nullptr);

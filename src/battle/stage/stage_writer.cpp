@@ -41,6 +41,6 @@ StageFile stageFileFromBattle(const SimSceneData& battle) {
   return stage;
 }
 
-bool writeBattleStageFile(const SimSceneData& battle, const char* path) {
-  return writeStageFile(stageFileFromBattle(battle), path);
+bool writeBattleStageFile(const SimSceneData& battle, const char* path, std::string* fault) {
+  return writeStageFile(stageFileFromBattle(battle), path, fault);
 }

@@ -2,6 +2,8 @@
 // the units with their current values and the stage settings.
 #pragma once
 
+#include <string>
+
 #include "battle/stage/stage_file.h"
 
 struct SimSceneData;
@@ -13,4 +15,4 @@ StageFile stageFileFromBattle(const SimSceneData& battle);
 // Writes the battle to a game path. False, with a line on stderr and nothing
 // written, when the battle does not fit the file's parts or the file cannot
 // be written. Used by the stage editor and the content compiler alike.
-bool writeBattleStageFile(const SimSceneData& battle, const char* path);
+bool writeBattleStageFile(const SimSceneData& battle, const char* path, std::string* fault = nullptr);

@@ -1,0 +1,60 @@
+#include "battle/editor/editor_window.h"
+
+#include "battle/sim_scene_data.h"
+#include "platform/dx.h"
+#include "shell/keys.h"
+
+void EditorWindow::setDefaults() {
+  left = 100;
+  top = 100;
+  right = 600;
+  bottom = 570;
+  lineStep[0] = lineStep[1] = 30;
+  kind = EDITOR_UNITS;
+  column = row = scrollRow = 0;
+  choices.assign(3, 0);
+  columns = 5;
+  rows = 4;
+  cellWidth = 64;
+  cellHeight = 80;
+  items.clear();
+  labels.clear();
+}
+
+bool editorKeyActs(int code) { return keyRepeat(code); }
+
+void EditorWindow::moveCursor() {
+  const int count = static_cast<int>(kind == EDITOR_TERRAIN ? items.size() : labels.size());
+  if (editorKeyActs(DIK_UP) && row > 0) row -= 1;
+  if (editorKeyActs(DIK_DOWN) && row < count - 1) row += 1;
+  if (editorKeyActs(DIK_LEFT)) column -= 1;
+  if (editorKeyActs(DIK_RIGHT)) column += 1;
+}
+
+void buildEditorWindows(SimSceneData& d) {
+  releaseEditorWindows(d);
+  d.paletteWindow = new EditorWindow();
+  d.unitDataWindow = new EditorWindow();
+  d.unitDataWindow->labels = {"ユニットタイプ", "ＨＰ", "攻撃力", "移動力", "攻撃範囲", "方向"};
+  d.stageDataWindow = new EditorWindow();
+  d.stageDataWindow->labels = {"クリアターン数",
+                               "味方戦闘不能数",
+                               "リーダー被ダメージ",
+                               "クリスタルダメージ",
+                               "カーソル初期位置をここにする",
+                               "勝利条件",
+                               "　ターゲットユニット：",
+                               "　詳細条件：",
+                               "敗北条件",
+                               "　防衛対象ユニット：",
+                               "　詳細条件：",
+                               "　マップエリア：",
+                               "BGM："};
+}
+
+void releaseEditorWindows(SimSceneData& d) {
+  delete d.paletteWindow;
+  delete d.unitDataWindow;
+  delete d.stageDataWindow;
+  d.paletteWindow = d.unitDataWindow = d.stageDataWindow = nullptr;
+}

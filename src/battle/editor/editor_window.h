@@ -1,0 +1,46 @@
+// The stage editor's list windows: the palette of terrain chips, unit
+// portraits and map objects, and the unit-data and stage-data windows whose
+// rows change the unit under the cursor and the stage's settings.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct SimSceneData;
+
+enum EditorKind {
+  EDITOR_TERRAIN = 0,
+  EDITOR_UNITS = 1,
+  EDITOR_OBJECTS = 2,
+  EDITOR_UNIT_DATA = 3,
+  EDITOR_STAGE_DATA = 4,
+};
+
+class EditorWindow {
+ public:
+  EditorWindow() { setDefaults(); }
+
+  void setDefaults();
+  // UP and DOWN move the row within the window's rows; LEFT and RIGHT ask a
+  // data window for a change (the edit step consumes it).
+  void moveCursor();
+
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int lineStep[2] = {0, 0};  // margins (x, y) of the draw
+  int kind = 0;
+  int column = 0;
+  int row = 0;
+  int scrollRow = 0;
+  std::vector<int> choices;  // [EDITOR_TERRAIN] chip - 1, [EDITOR_UNITS] unit, [EDITOR_OBJECTS] object
+  int columns = 0, rows = 0;
+  int cellWidth = 0, cellHeight = 0;
+  std::vector<int> items;  // pictures of the palette grid, from its first shown row
+  std::vector<std::string> labels;
+};
+
+// The three windows of a battle, made with its scene data and freed with it.
+void buildEditorWindows(SimSceneData& d);
+void releaseEditorWindows(SimSceneData& d);
+
+// Key repeat of the editor: the press, then every fifth frame after the tenth.
+bool editorKeyActs(int code);
