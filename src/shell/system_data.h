@@ -58,6 +58,20 @@ struct GameStatistics {
 // The golem names in the order of GameStatistics::golemsByKind.
 extern const char* const kGolemKindNames[8];
 
+// Where each stage lies in SystemData::stageRecords: chapter c (1..12) in
+// difficulty d at (c - 1) * 3 + d, then the extra stages. Every screen that
+// walks the records goes through these, so the layout lives in one place.
+constexpr int kChapterCount = 12;
+constexpr int kDifficultyCount = 3;
+constexpr int kFirstExtraRecord = kChapterCount * kDifficultyCount;
+
+constexpr int chapterRecordIndex(int chapter, int difficulty) {
+  return (chapter - 1) * kDifficultyCount + difficulty;
+}
+constexpr bool isChapterRecord(int index) { return index >= 0 && index < kFirstExtraRecord; }
+// The chapter (1..12) of a chapter record's index.
+constexpr int recordChapter(int index) { return index / kDifficultyCount + 1; }
+
 // One stage in one difficulty: the saved record, and the running battle's
 // results.
 struct StageRecord {
@@ -126,6 +140,15 @@ struct SystemData {
 
   // The record of that exact name, or null.
   StageRecord* findRecord(const std::string& recordName);
+  // The record at that index, or null past either end of the list.
+  StageRecord* recordAt(int index);
+  const StageRecord* recordAt(int index) const;
+  // Chapter 1..12 in a difficulty 0..2, or null (no such chapter or record).
+  const StageRecord* chapterRecord(int chapter, int difficulty) const;
+  // In some difficulty: cleared (mark 1), a game over counted, unlocked.
+  bool chapterCleared(int chapter) const;
+  bool chapterGameOver(int chapter) const;
+  bool chapterOpened(int chapter) const;
 };
 
 extern SystemData systemData;
