@@ -45,18 +45,19 @@ Canvas book() {
   return c;
 }
 
-// Drawn over the tab headers: only the book's top edge and spine.
+// Drawn over the tab headers, hiding their lower part: only the book's top
+// edge and spine.
 Canvas bookCover() {
   Canvas c(kBookW, kBookH);
-  c.rect(0, 0, kBookW, 16, 0xFF7A4C30);
+  c.rect(0, 0, kBookW, 28, 0xFF7A4C30);
   c.rect(kBookW / 2 - 2, 0, 4, kBookH, 0xFF7A4C30);
   return c;
 }
 
 Canvas tabHeader(const std::string& label, bool selected) {
   const uint32_t colour = selected ? 0xFFE0A040 : 0xFF8A6A50;
-  Canvas c = content::placeholder(86, 64, colour, "");
-  c.label(6, 10, label, selected ? 0xFF301800 : 0xFFF0E0D0, 2);
+  Canvas c = content::placeholder(86, 44, colour, "");
+  c.label(6, 3, label, selected ? 0xFF301800 : 0xFFF0E0D0, 2);
   return c;
 }
 
