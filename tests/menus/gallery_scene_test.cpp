@@ -429,6 +429,27 @@ TEST_F(GalleryTest, EvaluationCardsShowRecordsGradesAndLocks) {
   EXPECT_TRUE(has(texts, "4 / 4"));
 }
 
+TEST_F(GalleryTest, CardTextsAreCentredByTheirByteLength) {
+  systemData.stageRecords[static_cast<size_t>(chapterRecordIndex(9, DIFFICULTY_NORMAL))].unlocked = 1;
+  CollectionSceneData& d = open();
+  frames(kOpeningFrames);
+  press(DIK_RIGHT);
+  press(DIK_RIGHT);
+  ASSERT_EQ(d.tabPage[TAB_EVALUATION], 2);
+  dxtest::enableTrace(true);
+  dxtest::clearTrace();
+  frames(1);
+  int labelX = 0, subtitleX = 0;
+  for (const dxtest::DrawCall& call : dxtest::drawTrace()) {
+    if (call.op != "text") continue;
+    if (call.text == "第九章") labelX = call.x[0];
+    if (call.text == "The King of Darkness") subtitleX = call.x[0];
+  }
+  dxtest::enableTrace(false);
+  EXPECT_EQ(labelX, 198);     // 6 bytes: (260 - 84) / 2 + 110
+  EXPECT_EQ(subtitleX, 100);  // 20 bytes, wider than the card: starts left of it
+}
+
 TEST_F(GalleryTest, LockedAndUnlockedMusicRows) {
   systemData.stageRecords[static_cast<size_t>(chapterRecordIndex(1, DIFFICULTY_HARD))].cleared = 1;
   CollectionSceneData& d = openOnTab(TAB_BGM);
