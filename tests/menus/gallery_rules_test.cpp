@@ -74,7 +74,8 @@ TEST(GalleryRules, UnlocksFollowTheSavedRecords) {
     SCOPED_TRACE(c.name);
     SystemData data = freshSave();
     for (const RecordMark& m : c.marks) {
-      StageRecord& r = data.stageRecords[static_cast<size_t>(chapterRecordIndex(m.chapter + 1, m.difficulty))];
+      StageRecord& r =
+          data.stageRecords[static_cast<size_t>(chapterRecordIndex(m.chapter + 1, m.difficulty))];
       r.cleared = m.cleared;
       r.gameOvers = m.gameOvers;
     }
@@ -121,8 +122,11 @@ TEST(GalleryRules, TitlesCompletionAndConditions) {
       {"one in the middle opens its neighbours", {{5, 1}}, 1, 8, {0, 1, 2, 4, 5, 6}},
       {"the last title has no next", {{11, 1}}, 1, 8, {0, 1, 2, 10, 11}},
       {"five", {{0, 1}, {3, 1}, {6, 1}, {8, 1}, {9, 1}}, 5, 41, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-      {"all twelve", {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 1}, {10, 1}, {11, 1}},
-       12, 100, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+      {"all twelve",
+       {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 1}, {10, 1}, {11, 1}},
+       12,
+       100,
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
   };
   for (const TitleCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,8 +155,9 @@ TEST(GalleryRules, GolemProfilesFollowTheKindsMade) {
       {"only rock golems", {"ロックゴーレム"}, {3}},
       {"fire and bomber", {"ファイアーゴーレム", "ボンバーゴーレム"}, {5, 6}},
       {"an unknown name counts nowhere", {"結晶ゴーレム"}, {}},
-      {"every kind", {"キノゴーレム", "フラワーゴーレム", "シルクゴーレム", "ロックゴーレム", "フェザーゴーレム",
-                      "ファイアーゴーレム", "ボンバーゴーレム", "しまぱんゴーレム"},
+      {"every kind",
+       {"キノゴーレム", "フラワーゴーレム", "シルクゴーレム", "ロックゴーレム", "フェザーゴーレム",
+        "ファイアーゴーレム", "ボンバーゴーレム", "しまぱんゴーレム"},
        {0, 1, 2, 3, 4, 5, 6, 7}},
   };
   for (const GolemCase& c : cases) {
@@ -187,9 +192,8 @@ TEST(GalleryRules, EvaluationRowsAndPages) {
     int page, card, difficulty, rows, row;
   };
   const RowCase cases[] = {
-      {0, 0, 0, 36, 0},  {0, 1, 2, 36, 5},   {2, 3, 1, 36, 34}, {2, 3, 2, 36, 35},
-      {3, 0, 0, 41, 36}, {3, 3, 2, 41, 39},  {4, 0, 1, 41, 40}, {4, 1, 0, 41, -1},
-      {3, 0, 0, 36, -1},
+      {0, 0, 0, 36, 0},  {0, 1, 2, 36, 5},  {2, 3, 1, 36, 34}, {2, 3, 2, 36, 35}, {3, 0, 0, 41, 36},
+      {3, 3, 2, 41, 39}, {4, 0, 1, 41, 40}, {4, 1, 0, 41, -1}, {3, 0, 0, 36, -1},
   };
   for (const RowCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "page " << c.page << " card " << c.card);

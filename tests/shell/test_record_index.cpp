@@ -45,9 +45,7 @@ TEST_F(RecordIndex, ChapterRecordsSitWhereTheirNamesSay) {
 }
 
 TEST_F(RecordIndex, OutOfRangeAsksGiveNothing) {
-  const struct {
-    int chapter, difficulty;
-  } cases[] = {{0, 0}, {13, 0}, {1, -1}, {1, 3}, {-5, 1}};
+  const struct { int chapter, difficulty; } cases[] = {{0, 0}, {13, 0}, {1, -1}, {1, 3}, {-5, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.chapter << "/" << c.difficulty);
     EXPECT_EQ(data.chapterRecord(c.chapter, c.difficulty), nullptr);

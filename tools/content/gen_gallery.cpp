@@ -73,7 +73,8 @@ Canvas evaluationBody() {
       c.label(bookX(cardLeft[k] + 8), bookY(valueTop[k] + valueOffsets[v] + 4), names[v], kInk, 1);
     }
     c.label(bookX(cardLeft[k] + 150), bookY(valueTop[k] + 40), "RANK", kInk, 1);
-    c.rect(bookX(cardLeft[k]), bookY(valueTop[k] - 10), bookX(cardLeft[k] + 260) - bookX(cardLeft[k]), 2, kInk);
+    c.rect(bookX(cardLeft[k]), bookY(valueTop[k] - 10), bookX(cardLeft[k] + 260) - bookX(cardLeft[k]), 2,
+           kInk);
   }
   return c;
 }
@@ -156,11 +157,11 @@ struct Character {
   const char* label;
 };
 const Character kCharacters[16] = {
-    {"ペムリン", "PEMLIN"},      {"ジャック", "JACK"},          {"骨ウサギ", "BONE RABBIT"},
-    {"マシロ", "MASHIRO"},       {"ハチ", "BEE"},               {"マッドハッター", "MAD HATTER"},
-    {"ハリネズミ", "HEDGEHOG"},  {"ミリア", "MIRIA"},           {"ハートの女王", "QUEEN"},
-    {"ハートの兵士", "SOLDIER"}, {"ハートの精兵", "ELITE"},     {"黒のポーン", "PAWN"},
-    {"黒のナイト", "KNIGHT"},    {"黒のキング", "KING"},        {"真ペムリン", "TRUE PEMLIN"},
+    {"ペムリン", "PEMLIN"},      {"ジャック", "JACK"},      {"骨ウサギ", "BONE RABBIT"},
+    {"マシロ", "MASHIRO"},       {"ハチ", "BEE"},           {"マッドハッター", "MAD HATTER"},
+    {"ハリネズミ", "HEDGEHOG"},  {"ミリア", "MIRIA"},       {"ハートの女王", "QUEEN"},
+    {"ハートの兵士", "SOLDIER"}, {"ハートの精兵", "ELITE"}, {"黒のポーン", "PAWN"},
+    {"黒のナイト", "KNIGHT"},    {"黒のキング", "KING"},    {"真ペムリン", "TRUE PEMLIN"},
     {"テトラ", "TETRA"},
 };
 
@@ -177,7 +178,7 @@ Canvas portrait(int k, const char* label) {
 
 // Tracks the title, the stage select and the battle do not already make.
 const char* const kGalleryOnlyTracks[] = {
-    "Pemlin without memory", "森のテーマ",     "青き小さな語り部", "お茶会への誘い", "迷い森の逃走劇",
+    "Pemlin without memory", "森のテーマ",       "青き小さな語り部", "お茶会への誘い", "迷い森の逃走劇",
     "女王の城にようこそ",    "鈍足のハート兵隊", "急ぐハート兵隊",   "忍び寄る足音",   "月映",
     "Dreamin' Pemlin",
 };

@@ -55,13 +55,26 @@ void CollectionSceneController::update() {
   }
 
   switch (d.currentTab) {
-    case TAB_EVALUATION: updateEvaluationTab(); break;
-    case TAB_TITLES: updateTitleTab(); break;
-    case TAB_CHARACTERS: updateCharacterTab(); break;
-    case TAB_GOLEMS: updateGolemTab(); break;
-    case TAB_CG: updateCgTab(); break;
-    case TAB_BGM: updateBgmTab(); break;
-    default: break;
+    case TAB_EVALUATION:
+      updateEvaluationTab();
+      break;
+    case TAB_TITLES:
+      updateTitleTab();
+      break;
+    case TAB_CHARACTERS:
+      updateCharacterTab();
+      break;
+    case TAB_GOLEMS:
+      updateGolemTab();
+      break;
+    case TAB_CG:
+      updateCgTab();
+      break;
+    case TAB_BGM:
+      updateBgmTab();
+      break;
+    default:
+      break;
   }
 }
 
@@ -75,7 +88,8 @@ void CollectionSceneController::turnPages() {
 void CollectionSceneController::updateEvaluationTab() {
   CollectionSceneData& d = *collection;
   turnPages();
-  const int highest = systemData.flags[SAVE_FLAG_NIGHTMARE_UNLOCKED] != 0 ? DIFFICULTY_NIGHTMARE : DIFFICULTY_HARD;
+  const int highest =
+      systemData.flags[SAVE_FLAG_NIGHTMARE_UNLOCKED] != 0 ? DIFFICULTY_NIGHTMARE : DIFFICULTY_HARD;
   if (keyPressed(DIK_UP) && --d.evaluationDifficulty < 0) d.evaluationDifficulty = highest;
   if (keyPressed(DIK_DOWN) && ++d.evaluationDifficulty > highest) d.evaluationDifficulty = 0;
 }

@@ -11,12 +11,13 @@ const std::string kUnits = "Resource/画像/ユニット/";
 const char kCursorSheet[] = "Resource/画像/システム関連/command_cursol.png";
 
 const char* const kTabHeaders[kCollectionTabs] = {
-    "コレクション画面クリア評価.png", "コレクション画面称号.png", "コレクション画面キャラクター.png",
+    "コレクション画面クリア評価.png",   "コレクション画面称号.png", "コレクション画面キャラクター.png",
     "コレクション画面ゴーレム図鑑.png", "コレクション画面CG.png",   "コレクション画面BGM.png",
 };
 const char* const kSelectedTabHeaders[kCollectionTabs] = {
-    "コレクション画面クリア評価選択.png",   "コレクション画面称号選択.png", "コレクション画面キャラクター選択.png",
-    "コレクション画面ゴーレム図鑑選択.png", "コレクション画面CG選択.png",   "コレクション画面BGM選択.png",
+    "コレクション画面クリア評価選択.png",   "コレクション画面称号選択.png",
+    "コレクション画面キャラクター選択.png", "コレクション画面ゴーレム図鑑選択.png",
+    "コレクション画面CG選択.png",           "コレクション画面BGM選択.png",
 };
 // The pictures tab has no body picture: its layer only carries the fade.
 const char* const kTabBodies[kCollectionTabs] = {
@@ -165,7 +166,8 @@ CollectionSceneData::~CollectionSceneData() {
   dxDeleteHandle(largeFont);
   dxDeleteHandle(mediumFont);
   dxDeleteHandle(smallFont);
-  for (Layer* layer : {&bookLayer, &bookCoverLayer, &backgroundLayer, &captionLayer}) dxDeleteImage(layer->image);
+  for (Layer* layer : {&bookLayer, &bookCoverLayer, &backgroundLayer, &captionLayer})
+    dxDeleteImage(layer->image);
   for (int i = 0; i < kCollectionTabs; ++i) {
     dxDeleteImage(tabLayers[i].image);
     dxDeleteImage(selectedTabLayers[i].image);

@@ -86,13 +86,26 @@ void CollectionSceneDraw::draw(int) {
   dxDrawFormattedTextWithFont(666, 514, blackColour, d.smallFont, "%d / %d", d.tabPage[tab] + 1,
                               d.tabPageCount[tab]);
   switch (tab) {
-    case TAB_EVALUATION: drawEvaluationTab(); break;
-    case TAB_TITLES: drawTitleTab(); break;
-    case TAB_CHARACTERS: drawCharacterTab(); break;
-    case TAB_GOLEMS: drawGolemTab(); break;
-    case TAB_CG: drawCgTab(); break;
-    case TAB_BGM: drawBgmTab(); break;
-    default: break;
+    case TAB_EVALUATION:
+      drawEvaluationTab();
+      break;
+    case TAB_TITLES:
+      drawTitleTab();
+      break;
+    case TAB_CHARACTERS:
+      drawCharacterTab();
+      break;
+    case TAB_GOLEMS:
+      drawGolemTab();
+      break;
+    case TAB_CG:
+      drawCgTab();
+      break;
+    case TAB_BGM:
+      drawBgmTab();
+      break;
+    default:
+      break;
   }
   dxSetBlendMode(BLEND_ALPHA, 255);
 }
@@ -148,12 +161,14 @@ void CollectionSceneDraw::drawTitleTab() {
   text(100, 420, "称号獲得条件", d.smallFont);
   if (gallery::titleConditionsShown(systemData, s)) {
     const gallery::Lines& lines = d.titleConditions[static_cast<size_t>(s)];
-    for (size_t j = 0; j < lines.size(); ++j) text(110, 440 + 20 * static_cast<int>(j), lines[j], d.smallFont);
+    for (size_t j = 0; j < lines.size(); ++j)
+      text(110, 440 + 20 * static_cast<int>(j), lines[j], d.smallFont);
   }
   text(450, 420, "コメント", d.smallFont);
   if (gallery::titleWon(systemData, s)) {
     const gallery::Lines& lines = d.titleComments[static_cast<size_t>(s)];
-    for (size_t j = 0; j < lines.size(); ++j) text(460, 440 + 20 * static_cast<int>(j), lines[j], d.smallFont);
+    for (size_t j = 0; j < lines.size(); ++j)
+      text(460, 440 + 20 * static_cast<int>(j), lines[j], d.smallFont);
   }
 }
 

@@ -52,9 +52,9 @@ struct PictureEntry {
 
 struct CharacterEntry {
   std::string name;
-  int chapter;      // cleared, it shows the profile; kAlways
-  Lines profile;    // age, race, two lines of hobbies and skills
-  Lines texts;      // four description lines
+  int chapter;    // cleared, it shows the profile; kAlways
+  Lines profile;  // age, race, two lines of hobbies and skills
+  Lines texts;    // four description lines
 };
 
 struct GolemEntry {
