@@ -1,5 +1,6 @@
 #include "menus/menus.h"
 
+#include "menus/gallery/collection_scene.h"
 #include "menus/option_scene.h"
 #include "menus/stage_select/stage_select.h"
 #include "shell/scene_factory.h"
@@ -12,9 +13,12 @@ SceneController* makeOption(Game* game, int fromBattle) {
 
 SceneController* makeStageSelect(Game* game) { return new Flip3DSceneController(game); }
 
+SceneController* makeCollection(Game* game) { return new CollectionSceneController(game); }
+
 }  // namespace
 
 void registerMenuScenes() {
   sceneFactory().option = makeOption;
   sceneFactory().stageSelect = makeStageSelect;
+  sceneFactory().collection = makeCollection;
 }

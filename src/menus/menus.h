@@ -1,5 +1,6 @@
-// The menu screens: the option screen and the stage select.
+// The menu screens: the option screen, the stage select and the gallery.
 #pragma once
 
-// Puts the option screen and the stage select into the scene factory.
+// Puts the option screen, the stage select and the gallery into the scene
+// factory.
 void registerMenuScenes();

@@ -44,6 +44,46 @@ StageRecord* SystemData::findRecord(const std::string& recordName) {
   return nullptr;
 }
 
+StageRecord* SystemData::recordAt(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= stageRecords.size()) return nullptr;
+  return &stageRecords[static_cast<size_t>(index)];
+}
+
+const StageRecord* SystemData::recordAt(int index) const {
+  return const_cast<SystemData*>(this)->recordAt(index);
+}
+
+const StageRecord* SystemData::chapterRecord(int chapter, int difficulty) const {
+  if (chapter < 1 || chapter > kChapterCount || difficulty < 0 || difficulty >= kDifficultyCount) return nullptr;
+  return recordAt(chapterRecordIndex(chapter, difficulty));
+}
+
+namespace {
+
+// Whether any difficulty's record of the chapter passes the test.
+template <class Test>
+bool anyDifficulty(const SystemData& data, int chapter, Test test) {
+  for (int d = 0; d < kDifficultyCount; ++d) {
+    const StageRecord* record = data.chapterRecord(chapter, d);
+    if (record && test(*record)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SystemData::chapterCleared(int chapter) const {
+  return anyDifficulty(*this, chapter, [](const StageRecord& r) { return r.cleared == 1; });
+}
+
+bool SystemData::chapterGameOver(int chapter) const {
+  return anyDifficulty(*this, chapter, [](const StageRecord& r) { return r.gameOvers > 0; });
+}
+
+bool SystemData::chapterOpened(int chapter) const {
+  return anyDifficulty(*this, chapter, [](const StageRecord& r) { return r.unlocked != 0; });
+}
+
 namespace {
 
 const char* const kExtraFolder = "ExStageData/";
@@ -55,8 +95,8 @@ constexpr long long kMaxSaveBytes = 16 * 1024 * 1024;
 void buildStageRecords(std::vector<StageRecord>& records, bool unlockEveryExtra) {
   static const char* const kSuffixes[3] = {"", "_HARD", "_NIGHTMARE"};
   records.clear();
-  for (int chapter = 1; chapter <= 12; ++chapter) {
-    for (int d = 0; d < 3; ++d) {
+  for (int chapter = 1; chapter <= kChapterCount; ++chapter) {
+    for (int d = 0; d < kDifficultyCount; ++d) {
       records.emplace_back("STAGE" + intToString(chapter) + kSuffixes[d]);
       records.back().difficulty = d;
     }

@@ -61,6 +61,20 @@ enum Grade { GRADE_D = 0, GRADE_C = 1, GRADE_B = 2, GRADE_A = 3, GRADE_S = 4 };
 // The letter of a grade ("?" for a value outside 0..4, as a damaged save may hold).
 const char* gradeLetter(int grade);
 
+// Where each stage lies in SystemData::stageRecords: chapter c (1..12) in
+// difficulty d at (c - 1) * 3 + d, then the extra stages. Every screen that
+// walks the records goes through these, so the layout lives in one place.
+constexpr int kChapterCount = 12;
+constexpr int kDifficultyCount = 3;
+constexpr int kFirstExtraRecord = kChapterCount * kDifficultyCount;
+
+constexpr int chapterRecordIndex(int chapter, int difficulty) {
+  return (chapter - 1) * kDifficultyCount + difficulty;
+}
+constexpr bool isChapterRecord(int index) { return index >= 0 && index < kFirstExtraRecord; }
+// The chapter (1..12) of a chapter record's index.
+constexpr int recordChapter(int index) { return index / kDifficultyCount + 1; }
+
 // One stage in one difficulty: the saved record, and the running battle's
 // counters and evaluation. (The battle's result screen lives with the battle.)
 struct StageRecord {
@@ -114,6 +128,15 @@ struct SystemData {
 
   // The record of that exact name, or null.
   StageRecord* findRecord(const std::string& recordName);
+  // The record at that index, or null past either end of the list.
+  StageRecord* recordAt(int index);
+  const StageRecord* recordAt(int index) const;
+  // Chapter 1..12 in a difficulty 0..2, or null (no such chapter or record).
+  const StageRecord* chapterRecord(int chapter, int difficulty) const;
+  // In some difficulty: cleared (mark 1), a game over counted, unlocked.
+  bool chapterCleared(int chapter) const;
+  bool chapterGameOver(int chapter) const;
+  bool chapterOpened(int chapter) const;
 };
 
 extern SystemData systemData;

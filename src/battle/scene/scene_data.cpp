@@ -35,15 +35,6 @@ static_assert(sizeof kPortraitFiles / sizeof kPortraitFiles[0] == UNIT_PALETTE_S
 
 int loadPicture(const std::string& path) { return dxLoadImage(path.c_str(), 0); }
 
-// Any of the saved records [first, first + 3) unlocked.
-bool chapterOpen(int first) {
-  for (int i = first; i < first + 3; ++i) {
-    if (i >= 0 && i < static_cast<int>(systemData.stageRecords.size()) && systemData.stageRecords[i].unlocked)
-      return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 SimSceneData::SimSceneData(const std::string& stageName) {
@@ -161,13 +152,13 @@ void SimSceneData::loadGuidePages() {
   page("クリスタルヘルプモード解説.png");
   page("tyu-to2.png");
   page("tyu-to3.png");
-  if (chapterOpen(12)) {
+  if (systemData.chapterOpened(5)) {
     page("ジャックパート解説１.png");
     page("ジャックパート解説２.png");
     page("ジャックパート解説３.png");
   }
-  if (chapterOpen(24)) page("ボンバーファイアー特技解説.png");
-  if (chapterOpen(33)) page("ミリア特技解説.png");
+  if (systemData.chapterOpened(9)) page("ボンバーファイアー特技解説.png");
+  if (systemData.chapterOpened(12)) page("ミリア特技解説.png");
 }
 
 SimSceneData::SceneParts::~SceneParts() {

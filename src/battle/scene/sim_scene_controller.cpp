@@ -293,15 +293,10 @@ int SimSceneController::runVictory() {
   battleOver = 1;
   std::vector<StageRecord>& list = systemData.stageRecords;
   const int count = static_cast<int>(list.size());
-  auto chapter12Cleared = [&]() {
-    for (int i = 33; i <= 35 && i < count; ++i)
-      if (list[i].cleared) return true;
-    return false;
-  };
   for (int i = 0; i < count; ++i) {
     StageRecord& saved = list[i];
     if (saved.cleared) saved.unlocked = 1;
-    if (i > 35 && chapter12Cleared()) saved.unlocked = 1;
+    if (!isChapterRecord(i) && systemData.chapterCleared(kChapterCount)) saved.unlocked = 1;
     if (saved.name != record.name) continue;
     saved.cleared = 1;
     saved.unlocked = 1;
@@ -316,9 +311,9 @@ int SimSceneController::runVictory() {
       saved.playMode = record.playMode;
     }
     saved.clears += 1;
-    if (i <= 35) {
-      for (int k = 3; k <= 5; ++k) {
-        const int next = 3 * (i / 3) + k;
+    if (isChapterRecord(i)) {
+      for (int d = 0; d < kDifficultyCount; ++d) {
+        const int next = chapterRecordIndex(recordChapter(i) + 1, d);
         if (next < count) list[next].unlocked = 1;
       }
     }

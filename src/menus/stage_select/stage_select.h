@@ -9,13 +9,10 @@
 #include "menus/stage_select/flip_chip.h"
 #include "shell/layer.h"
 #include "shell/scene.h"
+#include "shell/system_data.h"
 #include "shell/window_layer.h"
 
 class Game;
-
-constexpr int kChapterCount = 12;
-// Records from this index on are the extra stages.
-constexpr int kFirstExtraRecord = kChapterCount * 3;
 
 class Flip3DSceneData : public SceneData {
  public:

@@ -62,13 +62,8 @@ const StoryCard kSubScenarioCards[2] = {
 
 constexpr int kChapterTenAnother = 11;
 
-const StageRecord* recordAt(int index) {
-  if (index < 0 || index >= static_cast<int>(systemData.stageRecords.size())) return nullptr;
-  return &systemData.stageRecords[static_cast<size_t>(index)];
-}
-
 bool chapterUnlocked(int chapter) {
-  const StageRecord* normal = recordAt((chapter - 1) * 3);
+  const StageRecord* normal = systemData.chapterRecord(chapter, DIFFICULTY_NORMAL);
   return normal && normal->unlocked == 1;
 }
 
@@ -151,12 +146,7 @@ Flip3DSceneData::Flip3DSceneData() : skipBox(kWindowFrame, 300, 200, 230, 100) {
   }
 
   for (int chapter = 1; chapter <= kChapterCount; ++chapter) {
-    bool cleared = false;
-    for (int d = 0; d < 3; ++d) {
-      const StageRecord* record = recordAt((chapter - 1) * 3 + d);
-      if (record && record->cleared == 1) cleared = true;
-    }
-    chapterCleared[chapter - 1] = cleared;
+    chapterCleared[chapter - 1] = systemData.chapterCleared(chapter);
   }
   clearedMark = dxLoadImage(kClearedMark, 0);
 }

@@ -44,8 +44,8 @@ void Flip3DSceneDraw::draw(int) {
 
   const std::vector<StageRecord>& records = systemData.stageRecords;
   if (selectedChip && mode == PLAY_STORY && selectedChip->chapter >= 1) {
-    const size_t index = static_cast<size_t>((selectedChip->chapter - 1) * 3 + level);
-    if (index < records.size() && records[index].cleared == 1) dxDrawImage(300, 405, d.clearedMark, 1);
+    const StageRecord* record = systemData.chapterRecord(selectedChip->chapter, level);
+    if (record && record->cleared == 1) dxDrawImage(300, 405, d.clearedMark, 1);
   } else if (selectedChip && mode == PLAY_EXTRA && sel < static_cast<int>(d.extraNames.size())) {
     const std::string& name = d.extraNames[static_cast<size_t>(sel)];
     for (size_t i = kFirstExtraRecord; i < records.size(); ++i) {
