@@ -5,7 +5,6 @@
 
 namespace {
 
-const char* const kGradeLetters[5] = {"D", "C", "B", "A", "S"};
 const char* const kDifficultyNames[3] = {"ノーマル", "ハード", "ナイトメア"};
 
 // The band under each tab: evaluation, titles, the two profile tabs, then
@@ -132,8 +131,8 @@ void CollectionSceneDraw::drawEvaluationTab() {
     const int values[4] = {record->turn, record->defendedDamage, record->alliesLost, record->maxMagicDamage};
     for (int v = 0; v < 4; ++v) text(c.valuesX, c.valueY[v], intToString(values[v]), d.smallFont);
     const int grade = record->grades[4];
-    // A damaged save may hold any number here: show no letter rather than read past the five.
-    if (grade >= 0 && grade < 5) text(c.gradeX, c.gradeY, kGradeLetters[grade], d.largeFont);
+    // A damaged save may hold any number here: show no letter rather than a "?".
+    if (grade >= GRADE_D && grade <= GRADE_S) text(c.gradeX, c.gradeY, gradeLetter(grade), d.largeFont);
   }
 }
 

@@ -155,7 +155,6 @@ void printDebugLines(SimSceneData& d) {
   StageRecord& r = *d.stageRecord;
   r.evaluate();
   const GameStatistics& g = systemData.statistics;
-  static const char* const kLetters[5] = {"D", "C", "B", "A", "S"};
   const int grade = r.grades[4];
   dxScreenPrintf("CursolPosition : X = %d  Y = %d\n", d.cursorX, d.cursorY);
   dxScreenPrintf("Scroll : X = %f  Y = %f\n", d.scrollX, d.scrollY);
@@ -165,7 +164,7 @@ void printDebugLines(SimSceneData& d) {
                  r.scores[2]);
   dxScreenPrintf("結界魔法最大ダメージ：%d 目標値：%d スコア：%d\n", r.maxMagicDamage, r.targets[3],
                  r.scores[3]);
-  dxScreenPrintf("総合評価：%s スコア：%d\n\n", grade >= 0 && grade < 5 ? kLetters[grade] : "?", r.scores[4]);
+  dxScreenPrintf("総合評価：%s スコア：%d\n\n", gradeLetter(grade), r.scores[4]);
   dxScreenPrintf("総プレイ時間：%d分%d秒\n", g.playFrames / 3600, g.playFrames % 3600 / 60);
   dxScreenPrintf("総被ダメ%d  総ペムリン被ダメ%d ステージ被ダメ%d\n", g.allyDamageTaken, g.heroineDamageTaken,
                  r.allyDamage);
