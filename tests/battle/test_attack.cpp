@@ -148,6 +148,9 @@ TEST_F(Attack, DimmingAttackerDarkensThenResolvesAfterItsDuration) {
     EXPECT_EQ(d.attackStartFrame, 0);
     EXPECT_EQ(tetra->attacking, 0);
     EXPECT_EQ(tetra->hasActed, 1);
+    // The next attack's effect starts from its first picture, with its sound.
+    EXPECT_EQ(d.effectData->frameCounter, 0);
+    EXPECT_EQ(d.effectData->soundPlayed, 0);
   }
 }
 
