@@ -92,18 +92,19 @@ struct SimSceneData : SceneData {
   void markCrystalShiftLine(int facing);
   void createUnitAtCursor(const std::string& name);
 
-  // Rules that arrive with later parts of the battle; each does nothing yet.
+  // The rules the states drive, each defined in its rule's own file.
   void updateUnits();
   // Every area status follows its unit again (applied = 0).
   void resetAreaStatuses();
-  void updateGuideText();
+  void updateGuideText();  // scene/help_windows.cpp, with buildConditionWindows
   void removeCrystal();
   void placeCrystal(int x, int y);
   int faceToward(int x, int y);  // the facing toward the cell; sets the aim
   void updateAttackAnimation();
   void castCrystalMagic();
   void buildConditionWindows();
-  void awardTitles();
+  void awardTitles();  // results/award_titles.cpp
+  // The system menu and the yes/no dialogs (scene/system_menu.cpp).
   void buildConfirmDialog(int type);
   // The player's units are ready again and the enemy phase begins.
   void endPlayerPhase();

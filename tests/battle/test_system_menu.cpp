@@ -119,10 +119,21 @@ TEST_F(SystemMenu, EachAnswerOfTheFiveQuestions) {
       {CONFIRM_RESTART, "このステージをやり直しますか？", RESTART_STAGE, SIM_MENU},
   };
   SimSceneData& d = sim();
+  // A golem to crystallise, standing next to the heroine.
+  Unit* golem = new Unit("キノゴーレム");
+  golem->cellX = 10;
+  golem->cellY = 11;
+  d.units.push_back(golem);
+  d.rebuildOccupancy();
   for (const Case& c : cases) {
     for (int answer : {1, 0}) {
-      d.selectedUnit = 1;
+      const bool crystallise = c.type == CONFIRM_CRYSTALLIZE;
+      d.selectedUnit = crystallise ? static_cast<int>(d.units.size()) - 1 : 1;
       jack().finished = 0;
+      if (crystallise) {
+        d.cursorX = golem->cellX;
+        d.cursorY = golem->cellY;
+      }
       d.menuCursor = 1;
       EXPECT_EQ(d.updateConfirmDialog(c.type), CONFIRM) << c.question;  // opens, pending
       EXPECT_EQ(d.dialogWindow->title, c.question);
@@ -144,6 +155,8 @@ TEST_F(SystemMenu, EachAnswerOfTheFiveQuestions) {
       if (c.type == CONFIRM_CRYSTALLIZE) {
         // The upkeep takes the crystallised unit away at once, not counted as lost.
         EXPECT_EQ(d.units.size(), unitsBefore - 1);
+        EXPECT_EQ(std::count(d.units.begin(), d.units.end(), golem), 0);
+        EXPECT_EQ(d.map->occupancy[cellIndex(10, 11)], OCC_CRYSTAL);
         EXPECT_EQ(d.stageRecord->alliesLost, 0);
         EXPECT_EQ(d.selectedUnit, -1);
       }

@@ -5,6 +5,7 @@
 // content.)
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 #include "content.h"
 
@@ -33,9 +34,14 @@ void battleScene(ContentWriter& out) {
   // Tall enough for both lines of a yes/no question at their text size.
   panel(out, "p1_window3.png", 230, 130, 0xE0303050, "");
   panel(out, "説明ウィンドウ.png", 800, 56, 0xC0202020, "");
-  panel(out, "称号獲得メッセージ枠(4つまで).png", 550, 250, 0xE0403010, "TITLE");
-  panel(out, "勝利条件.png", 463, 216, 0xE0204060, "VICTORY");
-  panel(out, "敗北条件.png", 463, 216, 0xE0602020, "DEFEAT");
+  panel(out, "称号獲得メッセージ枠(4つまで).png", 550, 250, 0xE0403010, "");  // titles are written over it
+  // The condition lines start 120 px down: the heading keeps above them.
+  for (const auto& [file, colour, heading] : {std::tuple{"勝利条件.png", 0xE0204060u, "VICTORY"},
+                                              std::tuple{"敗北条件.png", 0xE0602020u, "DEFEAT"}}) {
+    Canvas c = content::placeholder(463, 216, colour, "");
+    c.label(24, 40, heading, 0xFFFFFFFF, 4);
+    out.picture((kSystem + file).c_str(), c);
+  }
   panel(out, "ヒント2-2.png", 300, 80, 0xE0405020, "CRYSTAL PREVIEW");
   panel(out, "属性関係表示.png", 152, 150, 0xE0202020, "ATTR");
 
