@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "battle/ai/enemy_ai.h"
+#include "battle/ai_reference.h"
 #include "battle/map/ranges.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
-#include "battle/ai_reference.h"
 
 namespace {
 std::atomic<long long> allocations{0};
@@ -47,8 +47,10 @@ struct PhaseField {
     d.stageData->targetNames.assign(5, "");
     // Allies in a loose band across the middle, enemies around them, crystals
     // between: every enemy has units and crystals within its reach.
-    for (int i = 0; i < 20; ++i) addUnit(i == 7 ? "ミリア" : "ペムリン", SIDE_ALLY, 10 + 3 * i, 38 + (i % 3) * 2);
-    for (int i = 0; i < 40; ++i) addUnit("蜂", SIDE_ENEMY, 4 + (i % 20) * 4 - (i / 20) * 2, i < 20 ? 26 : 52, 2 + i % 3);
+    for (int i = 0; i < 20; ++i)
+      addUnit(i == 7 ? "ミリア" : "ペムリン", SIDE_ALLY, 10 + 3 * i, 38 + (i % 3) * 2);
+    for (int i = 0; i < 40; ++i)
+      addUnit("蜂", SIDE_ENEMY, 4 + (i % 20) * 4 - (i / 20) * 2, i < 20 ? 26 : 52, 2 + i % 3);
     for (int i = 0; i < 30; ++i) {
       const int x = 6 + (i % 15) * 5, y = i < 15 ? 31 : 46;
       m.crystals.push_back(new Crystal(x, y, 1 + i % 3));
@@ -142,8 +144,10 @@ void BM_EnemyPhaseDecisions(benchmark::State& state) {
   // What a phase did: enemies that walked, and strikes at units and crystals.
   PhaseTally tally;
   f.reset();
-  if (Game) runPhase(f, game, &tally);
-  else runPhase(f, reference, &tally);
+  if (Game)
+    runPhase(f, game, &tally);
+  else
+    runPhase(f, reference, &tally);
   state.counters["allocations/phase"] = static_cast<double>(perPhase);
   state.counters["moved"] = static_cast<double>(tally.moved);
   state.counters["unitStrikes"] = static_cast<double>(tally.unitTargets);
@@ -151,6 +155,8 @@ void BM_EnemyPhaseDecisions(benchmark::State& state) {
   state.SetLabel("40 enemies, 20 allies, 30 crystals, 80 x 80");
 }
 BENCHMARK(BM_EnemyPhaseDecisions<true>)->Name("BM_EnemyPhaseDecisions/game")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EnemyPhaseDecisions<false>)->Name("BM_EnemyPhaseDecisions/reference")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnemyPhaseDecisions<false>)
+    ->Name("BM_EnemyPhaseDecisions/reference")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -30,9 +30,14 @@ void StageRecord::evaluate() {
   for (int i = 1; i < 4; ++i) scores[i] = 2 * grades[i];
   const int total = scores[0] + scores[1] + scores[2] + scores[3];
   scores[4] = total;
-  if (total >= 35) grades[4] = GRADE_S;
-  else if (total >= 25) grades[4] = GRADE_A;
-  else if (total >= 20) grades[4] = GRADE_B;
-  else if (total >= 15) grades[4] = GRADE_C;
-  else scores[4] = 0;  // the total grade keeps what it had (D for a fresh record)
+  if (total >= 35)
+    grades[4] = GRADE_S;
+  else if (total >= 25)
+    grades[4] = GRADE_A;
+  else if (total >= 20)
+    grades[4] = GRADE_B;
+  else if (total >= 15)
+    grades[4] = GRADE_C;
+  else
+    scores[4] = 0;  // the total grade keeps what it had (D for a fresh record)
 }

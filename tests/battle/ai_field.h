@@ -8,10 +8,10 @@
 #include <string>
 
 #include "battle/map/map.h"
-#include "battle/units/statuses.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_data.h"
 #include "battle/stage/stage_file.h"
+#include "battle/units/statuses.h"
 #include "shell/system_data.h"
 
 namespace battletest {
@@ -44,7 +44,9 @@ struct Field {
     return u;
   }
   Unit* ally(int x, int y, int hp = 5) { return unit("ペムリン", SIDE_ALLY, x, y, hp); }
-  Unit* enemy(int x, int y, int move = 5, int range = 2) { return unit("蜂", SIDE_ENEMY, x, y, 5, move, range); }
+  Unit* enemy(int x, int y, int move = 5, int range = 2) {
+    return unit("蜂", SIDE_ENEMY, x, y, 5, move, range);
+  }
 
   Crystal* crystal(int x, int y, int durability = 3) {
     Crystal* c = new Crystal(x, y, durability);

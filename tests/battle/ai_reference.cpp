@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "battle/map/ranges.h"
-#include "battle/units/statuses.h"
 #include "battle/sim_scene_data.h"
+#include "battle/units/statuses.h"
 
 namespace battletest {
 namespace {
@@ -51,8 +51,10 @@ void ReferenceAI::chooseTargetBeforeMove() {
     }
     clear(m.attackFrom);
     score += 100 * defendedCount(d, u.name);
-    if (u.hp == bestHP) score += 10;
-    else if (u.hp < bestHP) score += static_cast<int>(i) + 20;
+    if (u.hp == bestHP)
+      score += 10;
+    else if (u.hp < bestHP)
+      score += static_cast<int>(i) + 20;
     if (dd < bestDist) {
       score += 1;
       if (d.aiReachable == 0 && bestDist != 10000) score += 500;
@@ -77,7 +79,8 @@ void ReferenceAI::chooseTargetBeforeMove() {
       for (int x = 0; x < 80; ++x)
         for (int y = 0; y < 80; ++y) {
           const int k = cellIndex(x, y);
-          if (m.attackFrom[k] > 0 && m.moveRange[k] > 0 && (m.occupancy[k] != 20 || (x == ax && y == ay))) any = true;
+          if (m.attackFrom[k] > 0 && m.moveRange[k] > 0 && (m.occupancy[k] != 20 || (x == ax && y == ay)))
+            any = true;
         }
       clear(m.attackFrom);
       if (any && (c.durability < minDur || (c.durability == minDur && dc < refDist))) {
@@ -130,9 +133,12 @@ void ReferenceAI::chooseTargetInRange() {
       }
     }
   }
-  if (d.aiTargetUnit != -1) d.units[d.aiTargetUnit]->targeted = 1;
-  else if (d.aiTargetCrystal != -1) m.crystals[d.aiTargetCrystal]->targeted = 1;
-  else d.aiTargetUnit = d.selectedUnit;
+  if (d.aiTargetUnit != -1)
+    d.units[d.aiTargetUnit]->targeted = 1;
+  else if (d.aiTargetCrystal != -1)
+    m.crystals[d.aiTargetCrystal]->targeted = 1;
+  else
+    d.aiTargetUnit = d.selectedUnit;
   d.aiReachable = 0;
 }
 

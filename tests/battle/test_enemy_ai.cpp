@@ -62,11 +62,10 @@ TEST(EnemyTarget, TiesGoToTheLaterUnitAndTheDefendedListCountsPerEntry) {
     int chosen;  // 0 first ally, 1 second
   };
   const Case cases[] = {
-      {0, 0, 5, 0},  // same HP: the first gets the HP and distance bonuses
-      {0, 0, 4, 1},  // lower HP scores exactly as much as the first: the later wins the tie
-      {1, 0, 5, 0},
-      {0, 1, 5, 1},  // +100 outweighs the first one's bonuses
-      {1, 2, 5, 1},  // a name listed twice counts twice
+      {0, 0, 5, 0},                // same HP: the first gets the HP and distance bonuses
+      {0, 0, 4, 1},                // lower HP scores exactly as much as the first: the later wins the tie
+      {1, 0, 5, 0}, {0, 1, 5, 1},  // +100 outweighs the first one's bonuses
+      {1, 2, 5, 1},                // a name listed twice counts twice
       {2, 1, 5, 0},
   };
   for (const Case& c : cases) {
@@ -95,14 +94,14 @@ TEST(EnemyTarget, CrystalsByDistanceAndDurability) {
     int allyX, allyY;  // out of reach (walled in, or far away)
     int crystalX, crystalY, durability;
     int crystal2X, crystal2Y, durability2;  // -1: none
-    int expectCrystal;                       // -1: the ally stays the target
+    int expectCrystal;                      // -1: the ally stays the target
   };
   const Case cases[] = {
-      {30, 30, 12, 10, 3, -1, -1, 0, 0},  // distance 2: taken
-      {30, 30, 13, 10, 3, -1, -1, 0, -1}, // distance 3 with the unit 40 away: not
-      {10, 13, 13, 10, 3, -1, -1, 0, 0},  // distance 3 with the unit 3 away (walled in): taken
-      {30, 30, 11, 11, 3, 9, 11, 1, 1},   // durabilities 3 and 1: the worn one
-      {30, 30, 11, 11, 1, 9, 11, 1, 0},   // equal durability, equal distance: the first stays
+      {30, 30, 12, 10, 3, -1, -1, 0, 0},   // distance 2: taken
+      {30, 30, 13, 10, 3, -1, -1, 0, -1},  // distance 3 with the unit 40 away: not
+      {10, 13, 13, 10, 3, -1, -1, 0, 0},   // distance 3 with the unit 3 away (walled in): taken
+      {30, 30, 11, 11, 3, 9, 11, 1, 1},    // durabilities 3 and 1: the worn one
+      {30, 30, 11, 11, 1, 9, 11, 1, 0},    // equal durability, equal distance: the first stays
   };
   for (const Case& c : cases) {
     Field f;
@@ -110,7 +109,8 @@ TEST(EnemyTarget, CrystalsByDistanceAndDurability) {
     f.ally(c.allyX, c.allyY);
     for (int x = c.allyX - 2; x <= c.allyX + 2; ++x)
       for (int y = c.allyY - 2; y <= c.allyY + 2; ++y)
-        if (std::abs(x - c.allyX) + std::abs(y - c.allyY) == 2 || (x != c.allyX || y != c.allyY)) f.wall(x, y);
+        if (std::abs(x - c.allyX) + std::abs(y - c.allyY) == 2 || (x != c.allyX || y != c.allyY))
+          f.wall(x, y);
     f.crystal(c.crystalX, c.crystalY, c.durability);
     if (c.crystal2X != -1) f.crystal(c.crystal2X, c.crystal2Y, c.durability2);
     const int unit = targetBeforeMove(f, enemy);
@@ -177,7 +177,8 @@ struct Outcome {
 };
 
 Outcome outcomeOf(const Field& f, int result) {
-  Outcome o{f.d.aiTargetUnit, f.d.aiTargetCrystal, result, f.m.pathTargetX, f.m.pathTargetY, f.m.pathLength, {}, {}};
+  Outcome o{f.d.aiTargetUnit, f.d.aiTargetCrystal, result, f.m.pathTargetX,
+            f.m.pathTargetY,  f.m.pathLength,      {},     {}};
   o.moveRange.assign(std::begin(f.m.moveRange), std::end(f.m.moveRange));
   for (const Unit* u : f.d.units) o.targeted.push_back(u->targeted);
   for (const Crystal* c : f.m.crystals) o.targeted.push_back(c->targeted);

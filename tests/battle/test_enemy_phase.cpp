@@ -12,7 +12,9 @@
 namespace battletest {
 namespace {
 
-int distance(const Unit* a, const Unit* b) { return std::abs(a->cellX - b->cellX) + std::abs(a->cellY - b->cellY); }
+int distance(const Unit* a, const Unit* b) {
+  return std::abs(a->cellX - b->cellX) + std::abs(a->cellY - b->cellY);
+}
 
 // Frames until the phase is over (or the limit).
 int runPhase(Game& game, SimSceneData& d, int limit = 2000) {

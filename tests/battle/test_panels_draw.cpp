@@ -181,7 +181,8 @@ TEST_F(BattlePanels, SystemMenuLightsTheEntryUnderTheCursor) {
   d.menuCursor = 2;
   auto calls = drawAt(SIM_MENU);
   EXPECT_EQ(count(calls, d.window3aImage), 1);
-  const char* labels[] = {"ターン終了", "タイトルに戻る", "ステージリセット", "オプション", "ガイドブック", "ゲームに戻る"};
+  const char* labels[] = {"ターン終了", "タイトルに戻る", "ステージリセット",
+                          "オプション", "ガイドブック",   "ゲームに戻る"};
   for (int i = 0; i < 6; ++i) {
     const dxtest::DrawCall* c = textOf(calls, labels[i]);
     ASSERT_NE(c, nullptr) << i;

@@ -76,7 +76,8 @@ TEST_F(SystemMenu, EndTurnAsksOnlyWhileAnAllyHasNeitherMovedNorActed) {
       EXPECT_EQ(next, CONFIRM) << c.what;
       EXPECT_EQ(d.menuCursor, 1) << c.what;  // on "いいえ"
       EXPECT_EQ(d.dialogType, CONFIRM_END_TURN) << c.what;
-      EXPECT_EQ(d.dialogWindow->title, "未行動のユニットが居ますが、ターン終了してよろしいですか？") << c.what;
+      EXPECT_EQ(d.dialogWindow->title, "未行動のユニットが居ますが、ターン終了してよろしいですか？")
+          << c.what;
       EXPECT_EQ(d.dialogWindow->lines, (std::vector<std::string>{"はい", "いいえ"})) << c.what;
       EXPECT_EQ(d.enemyTurn, 0) << c.what;
     } else {
@@ -256,7 +257,8 @@ TEST_F(SystemMenu, GuideLineForACorpseWhateverUnitIsSelected) {
   d.selectedUnit = 0;
   d.menuCursor = commandIndex(heroine(), "クリスタル");
   d.updateGuideText();
-  EXPECT_EQ(d.guideWindow->lines, std::vector<std::string>{"クリスタルを配置します。重ねると結晶魔法が発動します。"});
+  EXPECT_EQ(d.guideWindow->lines,
+            std::vector<std::string>{"クリスタルを配置します。重ねると結晶魔法が発動します。"});
   d.selectedUnit = -1;
   d.updateGuideText();
   EXPECT_TRUE(d.guideWindow->lines.empty());
@@ -292,14 +294,30 @@ TEST_F(SystemMenu, ConditionTexts) {
   const std::string targets = "ターゲット:黒のキング  シャドウ   ";
   const std::string defended = "防衛対象:ミリア     ";
   const Case cases[] = {
-      {VICTORY_TARGETS, 1, DEFEAT_DEFENDED_LOST, 1,
-       {targets, "ターゲットを1体以上撃破する"}, {defended, "防衛対象が撃破される"}},
-      {VICTORY_TARGETS, 0, DEFEAT_DEFENDED_LOST, 0,
-       {targets, "全てのターゲットを撃破する"}, {defended, "防衛対象が全て撃破される"}},
-      {VICTORY_TARGETS, -1, DEFEAT_DEFENDED_LOST, -1,
-       {targets, "ターゲットorそれ以外を全て撃破"}, {defended, "防衛対象or味方の全滅"}},
-      {VICTORY_TARGETS, 3, DEFEAT_DEFENDED_LOST, 2,
-       {targets, "ターゲットを3体以上撃破する"}, {defended, "防衛対象が2体以上撃破される"}},
+      {VICTORY_TARGETS,
+       1,
+       DEFEAT_DEFENDED_LOST,
+       1,
+       {targets, "ターゲットを1体以上撃破する"},
+       {defended, "防衛対象が撃破される"}},
+      {VICTORY_TARGETS,
+       0,
+       DEFEAT_DEFENDED_LOST,
+       0,
+       {targets, "全てのターゲットを撃破する"},
+       {defended, "防衛対象が全て撃破される"}},
+      {VICTORY_TARGETS,
+       -1,
+       DEFEAT_DEFENDED_LOST,
+       -1,
+       {targets, "ターゲットorそれ以外を全て撃破"},
+       {defended, "防衛対象or味方の全滅"}},
+      {VICTORY_TARGETS,
+       3,
+       DEFEAT_DEFENDED_LOST,
+       2,
+       {targets, "ターゲットを3体以上撃破する"},
+       {defended, "防衛対象が2体以上撃破される"}},
       {VICTORY_ALL_ENEMIES, 0, DEFEAT_ALL_ALLIES, 0, {"敵を全滅させる"}, {"味方が全滅する"}},
       {VICTORY_SURVIVE_TURNS, 0, DEFEAT_TURN_REACHED, 0, {"10ターンに到達する"}, {"15ターンに到達する"}},
       {VICTORY_REACH_AREA, 0, DEFEAT_ALL_ALLIES, 0, {"指定エリアに到達する"}, {"味方が全滅する"}},

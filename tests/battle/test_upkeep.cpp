@@ -11,7 +11,8 @@ namespace {
 // A status that counts how often it is applied.
 class CountingStatus : public UnitState {
  public:
-  CountingStatus(const char* name, int turns, int* applies) : UnitState(name, 4, turns, 0), applies(applies) {}
+  CountingStatus(const char* name, int turns, int* applies)
+      : UnitState(name, 4, turns, 0), applies(applies) {}
   void apply(Unit*, SimSceneData* d) override {
     ++*applies;
     if (!registered) {

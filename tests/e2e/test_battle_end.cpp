@@ -56,7 +56,8 @@ class BattleEnd : public e2e::WholeGameTest {
 
   // The battle has loaded; its start script is played through.
   void throughStartScript() {
-    ASSERT_TRUE(stepUntil([&] { return battle() != nullptr && scene<NovelSceneController>(1) != nullptr; }, 900));
+    ASSERT_TRUE(
+        stepUntil([&] { return battle() != nullptr && scene<NovelSceneController>(1) != nullptr; }, 900));
     ASSERT_TRUE(spaceUntil([&] { return game->sceneStack->slots[1] == nullptr; }, 3000));
     dxtest::setKey(DIK_SPACE, false);
     ASSERT_TRUE(step(2));

@@ -111,7 +111,8 @@ TEST_F(ResultRoad, AWonBattleShowsItsGradesSavesAndGoesOnToTheClearScript) {
   // Dismissed, the lines give way to the titles won: alone on chapter 1, and
   // every hit the heroine's own.
   ASSERT_TRUE(tap(DIK_Z));
-  ASSERT_TRUE(stepUntil([&] { return !screen.titleAlphas.empty() && screen.titleAlphas.back() >= 255; }, 200));
+  ASSERT_TRUE(
+      stepUntil([&] { return !screen.titleAlphas.empty() && screen.titleAlphas.back() >= 255; }, 200));
   EXPECT_EQ(screen.titlesWon, (std::vector<std::string>{"ひとりでできるもん", "ペムリン無双"}));
   ASSERT_TRUE(traceOneFrame());
   EXPECT_TRUE(drawnText("・ひとりでできるもん"));

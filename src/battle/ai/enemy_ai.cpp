@@ -11,8 +11,8 @@
 
 #include "battle/map/map.h"
 #include "battle/map/ranges.h"
-#include "battle/units/statuses.h"
 #include "battle/sim_scene_data.h"
+#include "battle/units/statuses.h"
 #include "platform/dx.h"
 #include "shell/globals.h"
 
@@ -22,7 +22,9 @@ constexpr int kNone = 10000;
 
 int distance(int x1, int y1, int x2, int y2) { return std::abs(x1 - x2) + std::abs(y1 - y2); }
 
-bool isCandidate(const Unit* u, const Unit* actor) { return u != actor && u->side != SIDE_ENEMY && u->hp > 0; }
+bool isCandidate(const Unit* u, const Unit* actor) {
+  return u != actor && u->side != SIDE_ENEMY && u->hp > 0;
+}
 
 // Some cell within range - 1 of (tx, ty) the actor can walk to and stand on
 // (its own cell counts even when another enemy is listed there).
@@ -79,8 +81,10 @@ void EnemyAI::chooseTargetBeforeMove() {
       score += 1000;
     }
     score += 100 * countNameEntries(defended, u->name);
-    if (u->hp == bestHP) score += 10;
-    else if (u->hp < bestHP) score += static_cast<int>(i) + 20;
+    if (u->hp == bestHP)
+      score += 10;
+    else if (u->hp < bestHP)
+      score += static_cast<int>(i) + 20;
     if (dist < bestDist) {
       score += 1;
       if (d.aiReachable == 0 && bestDist != kNone) score += 500;
@@ -119,7 +123,9 @@ void EnemyAI::chooseTargetInRange() {
   const int ax = actor.cellX, ay = actor.cellY, reach = actor.range - 1;
   static const std::vector<std::string> kNoNames;
   const std::vector<std::string>& defended = d.stageData ? d.stageData->defendedNames : kNoNames;
-  auto inRange = [&](int x, int y) { return cellInGrid(x, y) && reach >= 0 && distance(ax, ay, x, y) <= reach; };
+  auto inRange = [&](int x, int y) {
+    return cellInGrid(x, y) && reach >= 0 && distance(ax, ay, x, y) <= reach;
+  };
 
   int bestScore = 0, bestHP = kNone;
   for (size_t i = 0; i < d.units.size(); ++i) {
@@ -152,8 +158,10 @@ void EnemyAI::chooseTargetInRange() {
   }
 
   if (d.aiTargetUnit != -1 || d.aiTargetCrystal != -1) {
-    if (d.aiTargetUnit != -1) d.units[d.aiTargetUnit]->targeted = 1;
-    else map->crystals[d.aiTargetCrystal]->targeted = 1;
+    if (d.aiTargetUnit != -1)
+      d.units[d.aiTargetUnit]->targeted = 1;
+    else
+      map->crystals[d.aiTargetCrystal]->targeted = 1;
     if (debugMode) {
       dxLogFormat("アタックターゲット=%d", d.aiTargetUnit);
       dxLogFormat("クリスタルターゲット=%d", d.aiTargetCrystal);
@@ -191,8 +199,10 @@ int EnemyAI::chooseMoveDestination() {
   // The real move range; staying put is the default. The wide flood marked
   // only its diamond when every step costs a point.
   const bool diamondFloods = everyChipCostsAPoint(m);
-  if (diamondFloods) clearBox(m.moveRange, ax, ay, AI_RANGE_FLOOD_POINTS);
-  else std::fill(m.moveRange, m.moveRange + MAP_CELLS, 0);
+  if (diamondFloods)
+    clearBox(m.moveRange, ax, ay, AI_RANGE_FLOOD_POINTS);
+  else
+    std::fill(m.moveRange, m.moveRange + MAP_CELLS, 0);
   fillMoveRange(m, ax, ay, actor.move, actor.side, 0);
   m.pathTargetX = ax;
   m.pathTargetY = ay;

@@ -6,8 +6,8 @@
 #include "battle/ai/enemy_ai.h"
 #include "battle/map/ranges.h"
 #include "battle/scene/battle_state.h"
-#include "battle/units/statuses.h"
 #include "battle/sim_scene_data.h"
+#include "battle/units/statuses.h"
 
 EnemyAI& enemyAIOf(SimSceneData& d) {
   if (d.enemyAI == nullptr) d.enemyAI = new EnemyAI(&d, d.map);

@@ -97,9 +97,14 @@ void chapter12(SimSceneData& d, StageEventHost& host) {
 void runStageEvents(SimSceneData& d, StageEventHost& host) {
   if (d.stageRecord == nullptr) return;
   const std::string& name = d.stageRecord->name;
-  if (name == "STAGE9") chapter9(d, host, 6);
-  else if (name == "STAGE9_HARD") chapter9(d, host, 8);
-  else if (name == "STAGE9_NIGHTMARE") chapter9(d, host, 10);
-  else if (name == "STAGE13") subScenario1(d, host);
-  else if (name == "STAGE12" || name == "STAGE12_HARD" || name == "STAGE12_NIGHTMARE") chapter12(d, host);
+  if (name == "STAGE9")
+    chapter9(d, host, 6);
+  else if (name == "STAGE9_HARD")
+    chapter9(d, host, 8);
+  else if (name == "STAGE9_NIGHTMARE")
+    chapter9(d, host, 10);
+  else if (name == "STAGE13")
+    subScenario1(d, host);
+  else if (name == "STAGE12" || name == "STAGE12_HARD" || name == "STAGE12_NIGHTMARE")
+    chapter12(d, host);
 }

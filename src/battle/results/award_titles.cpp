@@ -7,6 +7,7 @@
 
 void SimSceneData::awardTitles() {
   if (stageRecord == nullptr) return;
-  const std::vector<std::string> won = awardNewTitles(*stageRecord, systemData.statistics, systemData.titleFlags);
+  const std::vector<std::string> won =
+      awardNewTitles(*stageRecord, systemData.statistics, systemData.titleFlags);
   if (resultScreen) resultScreen->titlesWon.insert(resultScreen->titlesWon.end(), won.begin(), won.end());
 }

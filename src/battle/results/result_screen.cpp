@@ -108,12 +108,12 @@ void ResultScreen::drawResult(int smallFont, int largeFont) const {
                                 gradeLetter(r.grades[1]));
     dxSetBlendMode(BLEND_ALPHA, lineAlphas[2]);
     dxDrawTextWithFont(240, 260, "リーダーユニット", textColour, smallFont);
-    dxDrawFormattedTextWithFont(240, 280, textColour, smallFont, "　　　被ダメージ　　%d　[%s]", r.defendedDamage,
-                                gradeLetter(r.grades[2]));
+    dxDrawFormattedTextWithFont(240, 280, textColour, smallFont, "　　　被ダメージ　　%d　[%s]",
+                                r.defendedDamage, gradeLetter(r.grades[2]));
     dxSetBlendMode(BLEND_ALPHA, lineAlphas[3]);
     dxDrawTextWithFont(240, 320, "結晶魔法", textColour, smallFont);
-    dxDrawFormattedTextWithFont(240, 340, textColour, smallFont, "　　最大ダメージ　　%d　[%s]", r.maxMagicDamage,
-                                gradeLetter(r.grades[3]));
+    dxDrawFormattedTextWithFont(240, 340, textColour, smallFont, "　　最大ダメージ　　%d　[%s]",
+                                r.maxMagicDamage, gradeLetter(r.grades[3]));
     dxSetBlendMode(BLEND_ALPHA, lineAlphas[4]);
     dxDrawTextWithFont(280, 430, "総合評価", textColour, largeFont);
     dxSetBlendMode(BLEND_ALPHA, lineAlphas[5]);

@@ -5,9 +5,9 @@
 namespace {
 
 const char* const kTitleNames[TITLE_COUNT] = {
-    "ひとりでできるもん", "僕の唯一のともだち", "クリスタルマスター", "ピタゴラクリスタル",
-    "クリスタルブレイカー", "ペムリン無双",     "ゴーレムクリエイター", "ゴーレムエキスパート",
-    "ゴーレムマスター",   "究極はすぐそばに", "つくってあそぼ",     "私が死んでも・・・",
+    "ひとりでできるもん",   "僕の唯一のともだち", "クリスタルマスター",   "ピタゴラクリスタル",
+    "クリスタルブレイカー", "ペムリン無双",       "ゴーレムクリエイター", "ゴーレムエキスパート",
+    "ゴーレムマスター",     "究極はすぐそばに",   "つくってあそぼ",       "私が死んでも・・・",
 };
 
 // The entry of the striped-pants golem in GameStatistics::golemsByKind.
@@ -23,19 +23,31 @@ std::string titleName(int k) { return k >= 1 && k <= TITLE_COUNT ? kTitleNames[k
 
 bool titleConditionHolds(int k, const StageRecord& r, const GameStatistics& s) {
   switch (k) {
-    case 1: return isStage1(r.name) && r.golemsMade == 0;
-    case 2: return (r.name == "STAGE1_HARD" || r.name == "STAGE1_NIGHTMARE") && r.golemsMade == 1;
-    case 3: return r.damageDealt == 0 && r.maxMagicDamage > 1;
-    case 4: return r.magicCasts == 1 && r.damageDealt == 0;
-    case 5: return r.maxMagicDamage >= 30;
-    case 6: return r.heroineDamageDealt == r.damageDealt && r.heroineDamageDealt > 0 && r.magicCasts == 0;
-    case 7: return s.golemKinds >= 5;
-    case 8: return s.golemKinds >= 7;
+    case 1:
+      return isStage1(r.name) && r.golemsMade == 0;
+    case 2:
+      return (r.name == "STAGE1_HARD" || r.name == "STAGE1_NIGHTMARE") && r.golemsMade == 1;
+    case 3:
+      return r.damageDealt == 0 && r.maxMagicDamage > 1;
+    case 4:
+      return r.magicCasts == 1 && r.damageDealt == 0;
+    case 5:
+      return r.maxMagicDamage >= 30;
+    case 6:
+      return r.heroineDamageDealt == r.damageDealt && r.heroineDamageDealt > 0 && r.magicCasts == 0;
+    case 7:
+      return s.golemKinds >= 5;
+    case 8:
+      return s.golemKinds >= 7;
     case 9:
-    case 10: return s.golemsByKind[kShimapanGolemKind] >= 1;
-    case 11: return r.golemsMade >= 10;
-    case 12: return r.golemsLost >= 7;
-    default: return false;
+    case 10:
+      return s.golemsByKind[kShimapanGolemKind] >= 1;
+    case 11:
+      return r.golemsMade >= 10;
+    case 12:
+      return r.golemsLost >= 7;
+    default:
+      return false;
   }
 }
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "battle/scene/battle_state.h"
-#include "battle/units/statuses.h"
 #include "battle/sim_scene_data.h"
+#include "battle/units/statuses.h"
 #include "shell/system_data.h"
 
 namespace {
@@ -22,7 +22,8 @@ int corpseObjectOf(const std::string& name) {
     const char* mark;
     int object;
   } kCorpses[] = {
-      {"骨兎クラブ", 19}, {"骨兎ハート", 20}, {"骨兎ダイヤ", 21}, {"骨兎スペード", 22}, {"骨兎ジョーカー", 46},
+      {"骨兎クラブ", 19},   {"骨兎ハート", 20},     {"骨兎ダイヤ", 21},
+      {"骨兎スペード", 22}, {"骨兎ジョーカー", 46},
   };
   for (const auto& c : kCorpses)
     if (name.find(c.mark) != std::string::npos) return c.object;
@@ -133,7 +134,8 @@ int victoryDefeatState(const SimSceneData& d, int state) {
     case VICTORY_REACH_AREA:
       if (allyInArea) state = VICTORY;
       break;
-    default: break;
+    default:
+      break;
   }
   switch (s.defeatType) {
     case DEFEAT_DEFENDED_LOST:
@@ -147,7 +149,8 @@ int victoryDefeatState(const SimSceneData& d, int state) {
     case DEFEAT_TURN_REACHED:
       if (turn >= s.defeatTurn && d.enemyTurn) state = DEFEAT;
       break;
-    default: break;
+    default:
+      break;
   }
   return state;
 }

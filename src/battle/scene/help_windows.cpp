@@ -78,7 +78,8 @@ std::string commandGuideLine(const Unit& unit, const std::string& command) {
 
 std::vector<std::string> victoryConditionLines(const StageData& s) {
   switch (s.victoryType) {
-    case VICTORY_ALL_ENEMIES: return {"敵を全滅させる"};
+    case VICTORY_ALL_ENEMIES:
+      return {"敵を全滅させる"};
     case VICTORY_TARGETS: {
       const int n = s.victoryCount;
       std::string count = n < 0    ? "ターゲットorそれ以外を全て撃破"
@@ -86,9 +87,12 @@ std::vector<std::string> victoryConditionLines(const StageData& s) {
                                    : "ターゲットを" + intToString(n) + "体以上撃破する";
       return {namesLine("ターゲット:", s.targetNames), count};
     }
-    case VICTORY_SURVIVE_TURNS: return {intToString(s.victoryTurn) + "ターンに到達する"};
-    case VICTORY_REACH_AREA: return {"指定エリアに到達する"};
-    default: return {};
+    case VICTORY_SURVIVE_TURNS:
+      return {intToString(s.victoryTurn) + "ターンに到達する"};
+    case VICTORY_REACH_AREA:
+      return {"指定エリアに到達する"};
+    default:
+      return {};
   }
 }
 
@@ -102,9 +106,12 @@ std::vector<std::string> defeatConditionLines(const StageData& s) {
                                    : "防衛対象が" + intToString(n) + "体以上撃破される";
       return {namesLine("防衛対象:", s.defendedNames), count};
     }
-    case DEFEAT_ALL_ALLIES: return {"味方が全滅する"};
-    case DEFEAT_TURN_REACHED: return {intToString(s.defeatTurn) + "ターンに到達する"};
-    default: return {};
+    case DEFEAT_ALL_ALLIES:
+      return {"味方が全滅する"};
+    case DEFEAT_TURN_REACHED:
+      return {intToString(s.defeatTurn) + "ターンに到達する"};
+    default:
+      return {};
   }
 }
 

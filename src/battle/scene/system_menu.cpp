@@ -21,12 +21,18 @@ constexpr int kLastMenuLine = MENU_BACK;
 
 const char* questionOf(int type) {
   switch (type) {
-    case CONFIRM_END_TURN: return "未行動のユニットが居ますが、ターン終了してよろしいですか？";
-    case CONFIRM_CRYSTALLIZE: return "このゴーレムをクリスタル化しますか？";
-    case CONFIRM_END_ACTION: return "行動を終了してよろしいですか？";
-    case CONFIRM_RETURN_TITLE: return "タイトルに戻りますがよろしいですか？";
-    case CONFIRM_RESTART: return "このステージをやり直しますか？";
-    default: return nullptr;
+    case CONFIRM_END_TURN:
+      return "未行動のユニットが居ますが、ターン終了してよろしいですか？";
+    case CONFIRM_CRYSTALLIZE:
+      return "このゴーレムをクリスタル化しますか？";
+    case CONFIRM_END_ACTION:
+      return "行動を終了してよろしいですか？";
+    case CONFIRM_RETURN_TITLE:
+      return "タイトルに戻りますがよろしいですか？";
+    case CONFIRM_RESTART:
+      return "このステージをやり直しますか？";
+    default:
+      return nullptr;
   }
 }
 
@@ -54,14 +60,21 @@ int SimSceneData::updateSystemMenu() {
         menuCursor = 0;
         return NATURAL;
       }
-      case MENU_TO_TITLE: return updateConfirmDialog(CONFIRM_RETURN_TITLE);
+      case MENU_TO_TITLE:
+        return updateConfirmDialog(CONFIRM_RETURN_TITLE);
       case MENU_RESTART:
         menuCursor = 1;
         return updateConfirmDialog(CONFIRM_RESTART);
-      case MENU_OPTIONS: optionRequested = 1; break;  // the menu stays under the option screen
-      case MENU_GUIDE_BOOK: return GUIDE_BOOK;
-      case MENU_BACK: menuCursor = 0; return NATURAL;
-      default: break;
+      case MENU_OPTIONS:
+        optionRequested = 1;
+        break;  // the menu stays under the option screen
+      case MENU_GUIDE_BOOK:
+        return GUIDE_BOOK;
+      case MENU_BACK:
+        menuCursor = 0;
+        return NATURAL;
+      default:
+        break;
     }
   }
   if (keyPressed(DIK_X)) {
@@ -114,7 +127,8 @@ int SimSceneData::updateConfirmDialog(int type) {
       return NATURAL;
     case CONFIRM_CRYSTALLIZE: {
       placeCrystal(cursorX, cursorY);
-      if (selectedUnit >= 0 && selectedUnit < static_cast<int>(units.size())) units[selectedUnit]->hp = -10000;
+      if (selectedUnit >= 0 && selectedUnit < static_cast<int>(units.size()))
+        units[selectedUnit]->hp = -10000;
       updateUnits();  // takes the golem away at once
       menuCursor = 0;
       dialogAnswer = -1;
@@ -122,12 +136,15 @@ int SimSceneData::updateConfirmDialog(int type) {
       return NATURAL;
     }
     case CONFIRM_END_ACTION:
-      if (selectedUnit >= 0 && selectedUnit < static_cast<int>(units.size())) units[selectedUnit]->finished = 1;
+      if (selectedUnit >= 0 && selectedUnit < static_cast<int>(units.size()))
+        units[selectedUnit]->finished = 1;
       menuCursor = 0;
       dialogAnswer = -1;
       return NATURAL;
-    case CONFIRM_RETURN_TITLE: return RETURN_TITLE;
-    case CONFIRM_RESTART: return RESTART_STAGE;
+    case CONFIRM_RETURN_TITLE:
+      return RETURN_TITLE;
+    case CONFIRM_RESTART:
+      return RESTART_STAGE;
     default:
       // No question of this kind: nothing to answer.
       dialogAnswer = -1;

@@ -1,12 +1,13 @@
 // The result screen's timed sequence and what it draws at each step.
+#include "battle/results/result_screen.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "battle/results/result_screen.h"
+#include "battle/battle_fixture.h"
 #include "battle/scene/battle_state.h"
 #include "battle/sim_scene_data.h"
-#include "battle/battle_fixture.h"
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "platform/testing.h"

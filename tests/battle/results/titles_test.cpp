@@ -1,11 +1,12 @@
 // The story mode's twelve titles as a table over battle records and the
 // statistics, and their global flags.
+#include "battle/results/titles.h"
+
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "battle/results/titles.h"
 #include "gtest/gtest.h"
 #include "shell/system_data.h"
 
@@ -56,7 +57,8 @@ TEST(Titles, ConditionsOverRecordsAndStatistics) {
     std::vector<std::string> expected;
     for (int k : c.won) expected.push_back(titleName(k));
     EXPECT_EQ(won, expected) << c.what;
-    for (int k = 1; k <= TITLE_COUNT; ++k) EXPECT_EQ(flags[k - 1], c.won.count(k) ? 1 : 0) << c.what << " title " << k;
+    for (int k = 1; k <= TITLE_COUNT; ++k)
+      EXPECT_EQ(flags[k - 1], c.won.count(k) ? 1 : 0) << c.what << " title " << k;
   }
 }
 

@@ -8,7 +8,7 @@
 #include "shell/globals.h"
 
 // Up about 80 pixels, down, a small bounce, and rest 14 pixels above the start.
-const int POPUP_BOUNCE[51] = {-4, -6, -8, -4, -3, -3, -3, -2, -2, -1, -1, -1, -1, -1, 0, 0, 0,
+const int POPUP_BOUNCE[51] = {-4, -6, -8, -4, -3, -3, -3, -2, -2, -1, -1, -1, -1, -1, 0,  0,  0,
                               1,  1,  2,  2,  2,  3,  3,  4,  4,  5,  5,  -3, -3, -2, -1, -1, 0,
                               1,  2,  3,  5,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
 int popupBounce = 0;

@@ -13,7 +13,7 @@
 namespace {
 
 const char* const kSystemMenuLabels[6] = {"ターン終了", "タイトルに戻る", "ステージリセット",
-                                          "オプション", "ガイドブック", "ゲームに戻る"};
+                                          "オプション", "ガイドブック",   "ゲームに戻る"};
 
 int cursorPicture(const SimSceneData& d) { return d.cursorFrames[activeFrameCount / 8 % 4]; }
 
@@ -32,8 +32,8 @@ void drawUnitMenu(SimSceneDraw& draw, SimSceneData& d, int state) {
   for (size_t i = 0; i < u.commands.size(); ++i) {
     const UnitCommand& c = *u.commands[i];
     const int y = 220 + 30 * static_cast<int>(i);
-    const bool grey = SimSceneData::commandAvailable(u, c) == 0 ||
-                      (c.name.find("再生") != std::string::npos && u.hp <= 3);
+    const bool grey =
+        SimSceneData::commandAvailable(u, c) == 0 || (c.name.find("再生") != std::string::npos && u.hp <= 3);
     if (grey) dxSetDrawBrightness(96, 96, 96);
     if (static_cast<int>(i) == d.menuCursor) dxDrawImage(80, y - 18, cursorPicture(d), 1);
     dxDrawTextWithFont(120, y, c.name.c_str(), draw.white, d.panelFont, 0, 0);
@@ -92,6 +92,7 @@ void drawBattleLastLayer(SimSceneDraw& draw, SimSceneData& d, int state) {
       dxDrawImage(295, 215 + 55 * d.menuCursor, cursorPicture(d), 1);
       dxSetDrawBrightness(lit, lit, lit);
       return;
-    default: return;
+    default:
+      return;
   }
 }

@@ -43,7 +43,8 @@ bool cursorOnMaterial(const SimSceneData& d) {
 }
 
 void drawUnitPanel(SimSceneDraw& draw, SimSceneData& d, int state) {
-  const bool panelState = state == NATURAL || state == MENU || state == EDIT_UNIT_DATA || state == ATTACK_CHOICE;
+  const bool panelState =
+      state == NATURAL || state == MENU || state == EDIT_UNIT_DATA || state == ATTACK_CHOICE;
   const int count = static_cast<int>(d.units.size());
   if (!panelState || d.selectedUnit < 0 || d.selectedUnit >= count) return;
   const Unit& selected = *d.units[d.selectedUnit];
@@ -59,7 +60,9 @@ void drawUnitPanel(SimSceneDraw& draw, SimSceneData& d, int state) {
   const Unit& u = *shown;
   const bool ally = u.side == SIDE_ALLY;
   dxDrawImageStretched(15, 395, 485, 585, ally ? d.playerWindowImage : d.enemyWindowImage, 1);
-  if (!ally) shadowText(draw, 270, 442, withNumber(" 結晶破壊力   ", u.breakPower), dxGetColor(100, 180, 255), draw.textFont);
+  if (!ally)
+    shadowText(draw, 270, 442, withNumber(" 結晶破壊力   ", u.breakPower), dxGetColor(100, 180, 255),
+               draw.textFont);
   shadowText(draw, 200, 412, "UNIT DATA", draw.white, draw.smallFont);
   shadowText(draw, 70, 430, "名前 " + u.name, draw.white, draw.textFont);
   const int statusColour = dxGetColor(200, 200, 68);
@@ -67,7 +70,8 @@ void drawUnitPanel(SimSceneDraw& draw, SimSceneData& d, int state) {
   if (status != nullptr) {
     shadowText(draw, 70, 456, "状態　" + status->name, statusColour, draw.textFont);
     const int n = static_cast<int>(status->name.size());  // Shift-JIS bytes
-    shadowText(draw, 10 * n + 70, 456, "      (" + intToString(status->turnsLeft) + ")", statusColour, draw.textFont);
+    shadowText(draw, 10 * n + 70, 456, "      (" + intToString(status->turnsLeft) + ")", statusColour,
+               draw.textFont);
   } else {
     shadowText(draw, 70, 456, "状態　通常", statusColour, draw.textFont);
   }
@@ -90,15 +94,16 @@ void drawMapPanel(SimSceneDraw& draw, SimSceneData& d, int state) {
 
   // The damage crystal magic would deal here.
   const int v = m.barrier[cell];
-  const std::string barrier =
-      v == BARRIER_CRYSTAL_CELL ? std::string("結界力　　 ∞") : withNumber("結界力　　 ", static_cast<int>(v * 1.5));
+  const std::string barrier = v == BARRIER_CRYSTAL_CELL
+                                  ? std::string("結界力　　 ∞")
+                                  : withNumber("結界力　　 ", static_cast<int>(v * 1.5));
   shadowText(draw, 520, 450, barrier, draw.white, draw.textFont);
 
   // The bone-rabbit corpses are materials for revival, not for golems.
   const int o = m.object[cell];
   const bool corpse = o >= 19 && o <= 22;
-  shadowText(draw, 520, 490, cursorOnMaterial(d) && !corpse ? "ゴーレム生成　○" : "ゴーレム生成　×", draw.white,
-             draw.textFont);
+  shadowText(draw, 520, 490, cursorOnMaterial(d) && !corpse ? "ゴーレム生成　○" : "ゴーレム生成　×",
+             draw.white, draw.textFont);
 
   const int t = m.terrain[cell];
   const bool passable = t >= 0 && t < static_cast<int>(m.chipTable.size()) && m.chipTable[t] != nullptr &&
