@@ -3,15 +3,19 @@
 #include <algorithm>
 
 #include "battle/ai/enemy_ai.h"
+#include "battle/editor/editor_window.h"
+#include "battle/effects/sim_effect_data.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
 #include "platform/dx.h"
+
+SimSceneData::SimSceneData() = default;
 
 SimSceneData::~SimSceneData() {
   for (Unit* u : units) deleteUnit(u);
   units.clear();
   areaStatuses.clear();
-  delete enemyAI;
+  enemyAI.reset();  // before the map it reads
   delete stageData;
   delete map;
   resultScreen.reset();  // it points at the record

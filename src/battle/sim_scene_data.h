@@ -35,7 +35,7 @@ enum CrystalRangeImage {
 };
 
 struct SimSceneData : SceneData {
-  SimSceneData() = default;
+  SimSceneData();
   ~SimSceneData();
   SimSceneData(const SimSceneData&) = delete;
   SimSceneData& operator=(const SimSceneData&) = delete;
@@ -118,7 +118,7 @@ struct SimSceneData : SceneData {
   void updateEditorWindow(int kind);
 
   int crystalFrames[4] = {-1, -1, -1, -1};
-  EnemyAI* enemyAI = nullptr;
+  std::unique_ptr<EnemyAI> enemyAI;
   std::vector<unsigned char> stageEventFlags;
   int golemCreateSound = -1;
   int loadingImage = -1;
@@ -135,10 +135,10 @@ struct SimSceneData : SceneData {
   GameState* gameStates[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};  // owned
   unsigned char optionRequested = 0;
   SkillExecutor* skillExecutor = nullptr;
-  SimEffectData* effectData = nullptr;
-  EditorWindow* paletteWindow = nullptr;
-  EditorWindow* unitDataWindow = nullptr;
-  EditorWindow* stageDataWindow = nullptr;
+  std::unique_ptr<SimEffectData> effectData;
+  std::unique_ptr<EditorWindow> paletteWindow;
+  std::unique_ptr<EditorWindow> unitDataWindow;
+  std::unique_ptr<EditorWindow> stageDataWindow;
   int skillRangeImage = -1;
   std::vector<int> portraitImages;
   int conditionsShown = 0;

@@ -10,7 +10,7 @@
 #include "battle/units/statuses.h"
 
 EnemyAI& enemyAIOf(SimSceneData& d) {
-  if (d.enemyAI == nullptr) d.enemyAI = new EnemyAI(&d, d.map);
+  if (d.enemyAI == nullptr) d.enemyAI = std::make_unique<EnemyAI>(&d, d.map);
   d.enemyAI->data = &d;
   d.enemyAI->map = d.map;
   return *d.enemyAI;

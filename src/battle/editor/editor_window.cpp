@@ -33,10 +33,10 @@ void EditorWindow::moveCursor() {
 
 void buildEditorWindows(SimSceneData& d) {
   releaseEditorWindows(d);
-  d.paletteWindow = new EditorWindow();
-  d.unitDataWindow = new EditorWindow();
+  d.paletteWindow = std::make_unique<EditorWindow>();
+  d.unitDataWindow = std::make_unique<EditorWindow>();
   d.unitDataWindow->labels = {"ユニットタイプ", "ＨＰ", "攻撃力", "移動力", "攻撃範囲", "方向"};
-  d.stageDataWindow = new EditorWindow();
+  d.stageDataWindow = std::make_unique<EditorWindow>();
   d.stageDataWindow->labels = {"クリアターン数",
                                "味方戦闘不能数",
                                "リーダー被ダメージ",
@@ -53,8 +53,7 @@ void buildEditorWindows(SimSceneData& d) {
 }
 
 void releaseEditorWindows(SimSceneData& d) {
-  delete d.paletteWindow;
-  delete d.unitDataWindow;
-  delete d.stageDataWindow;
-  d.paletteWindow = d.unitDataWindow = d.stageDataWindow = nullptr;
+  d.paletteWindow.reset();
+  d.unitDataWindow.reset();
+  d.stageDataWindow.reset();
 }

@@ -51,7 +51,7 @@ SimSceneData::SimSceneData(const std::string& stageName) {
 
   map = new Map(stageName, difficulty);
   stageData = new StageData(this, stageName);
-  enemyAI = new EnemyAI(this, map);
+  enemyAI = std::make_unique<EnemyAI>(this, map);
 
   // From here on every load is queued; the controller waits for the queue.
   dxSetAsyncLoad(1);
@@ -59,7 +59,7 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   markerImage = loadPicture("Resource/画像/マップチップ/marker.png");
   map->loadCellTables();
   stageData->loadRangeImages();
-  effectData = new SimEffectData(this);
+  effectData = std::make_unique<SimEffectData>(this);
 
   walkScrollX = walkScrollY = 0;
   nextCrystalDurability = 3;
@@ -175,8 +175,7 @@ SimSceneData::SceneParts::~SceneParts() {
   }
   delete d.skillExecutor;
   d.skillExecutor = nullptr;
-  delete d.effectData;  // releases its own pictures
-  d.effectData = nullptr;
+  d.effectData.reset();  // releases its own pictures
   releaseEditorWindows(d);
   if (d.textInput != 0) dxDeleteTextInput(d.textInput);
   d.textInput = 0;

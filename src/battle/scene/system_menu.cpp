@@ -1,7 +1,8 @@
 // The system menu of SIM_MENU and the yes/no dialog of CONFIRM: its five
 // questions and what each answer does.
 #include "battle/scene/battle_state.h"
-#include "battle/scene/unit_state.h"
+#include "battle/units/skills.h"
+#include "battle/units/statuses.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/keys.h"
