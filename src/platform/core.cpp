@@ -325,8 +325,12 @@ void pumpAsync() {
 void asyncShutdown() {
   AsyncPool& p = pool();
   {
+    // Loads not begun are dropped (everything is released next anyway), so
+    // quitting during a battle's loading does not wait for all of them.
     std::unique_lock<std::mutex> lock(p.m);
-    p.doneCv.wait(lock, [&] { return p.queue.empty() && p.running == 0; });
+    p.pending -= static_cast<int>(p.queue.size());
+    p.queue.clear();
+    p.doneCv.wait(lock, [&] { return p.running == 0; });
   }
   pumpAsync();
   std::vector<std::thread> threads;
@@ -492,6 +496,8 @@ int dxStart() {
 
 int dxEnd() {
   auto& s = state();
+  // The player sees the window go at once; the rest is tidying up.
+  if (s.window) SDL_HideWindow(s.window);
   platform::core::asyncShutdown();
   platform::core::picturesShutdown();
   platform::core::textShutdown();
