@@ -17,12 +17,15 @@ using platform::core::state;
 
 namespace {
 
-// Pixels shared by a picture or by every piece of a sheet. They stay in
-// memory: the filter recolours them, the rule wipe reads them and a trans=0
-// draw needs an opaque copy.
+// Pixels shared by a picture or by every piece of a sheet. Once the texture
+// holds them they are let go when the file can give them again (the filter,
+// the rule wipe and a trans=0 draw read them back then): the texture is a
+// second copy, and most pictures are only ever drawn.
 struct Texels {
   int w = 0, h = 0;
   std::vector<uint32_t> px;
+  std::string path;         // where the pixels came from
+  bool keepPixels = false;  // filtered (the file no longer gives them) or read every frame by a wipe
   bool hasAlpha = false;
   bool pending = false;  // async load not finished
   int movieId = 0;
@@ -113,6 +116,20 @@ void fillTexels(Texels& t, platform::Pixels&& p) {
   t.whenReady.clear();
 }
 
+// The pixels back in memory after they were let go.
+bool ensurePixels(Texels& t) {
+  if (!t.px.empty() || t.movieId || t.pending) return !t.px.empty();
+  platform::Pixels p;
+  if (t.path.empty() || !loadPixels(t.path, p) || p.width != t.w || p.height != t.h) return false;
+  t.px = std::move(p.argb);
+  return true;
+}
+
+void releasePixels(Texels& t) {
+  if (t.keepPixels || t.path.empty() || t.dirty) return;
+  std::vector<uint32_t>().swap(t.px);
+}
+
 // A texture of the pixels (opaque: alpha forced to 255), made on demand on
 // the main thread and re-uploaded after a filter.
 SDL_Texture* textureOf(Texels& t, bool opaque) {
@@ -137,12 +154,18 @@ SDL_Texture* textureOf(Texels& t, bool opaque) {
         return nullptr;
       }
     }
+    if (!ensurePixels(t)) return nullptr;
     SDL_UpdateTexture(t.tex, nullptr, t.px.data(), t.w * 4);
     t.dirty = false;
   }
-  if (!opaque) return t.tex;
+  if (!opaque) {
+    releasePixels(t);
+    return t.tex;
+  }
   if (!t.opaque) {
+    if (!ensurePixels(t)) return t.tex;
     std::vector<uint32_t> solid(t.px);
+    releasePixels(t);
     for (auto& p : solid) p |= 0xFF000000u;
     t.opaque = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                  t.w, t.h);
@@ -270,6 +293,7 @@ void dropHandles(const std::vector<int>& handles, const std::shared_ptr<Texels>&
 // is on. onDone runs on the main thread with the result.
 void loadInto(const std::string& path, std::shared_ptr<Texels> texels,
               std::function<bool(Texels&)> check, std::vector<int> handles) {
+  texels->path = path;
   if (!platform::asyncLoadEnabled()) {
     platform::Pixels p;
     if (loadPixels(path, p)) fillTexels(*texels, std::move(p));
@@ -392,7 +416,7 @@ int dxLoadImage(const char* path, int flag) {
 }
 
 int dxLoadImageWithOption(const char* path, int option) {
-  // Every picture keeps its pixels, which is all the option asks for.
+  // Every picture can give its pixels back, which is all the option asks for.
   return dxLoadImage(path, 0);
 }
 
@@ -459,7 +483,8 @@ int dxApplyImageFilter(int handle, int filter, int hueMode, int hue, int saturat
       w = std::min(pw, t.w - sx);
       h = std::min(ph, t.h - sy);
     }
-    if (w <= 0 || h <= 0 || t.px.size() < (size_t)t.w * t.h) return;
+    if (w <= 0 || h <= 0 || !ensurePixels(t) || t.px.size() < (size_t)t.w * t.h) return;
+    t.keepPixels = true;
     platform::applyHsb(t.px.data() + (size_t)y * t.w + x, t.w, w, h, hueMode, hue, saturation,
                        brightness);
     t.dirty = true;
@@ -642,6 +667,8 @@ int dxDrawImageRuleWipe(int x, int y, int handle, int trans, int ruleHandle, int
   Texels& t = *p->texels;
   Texels& r = *rule->texels;
   if (!s.renderer || t.pending || r.pending || t.movieId || r.movieId || w <= 0 || h <= 0) return 0;
+  if (!ensurePixels(t) || !ensurePixels(r)) return 0;
+  t.keepPixels = r.keepPixels = true;
   int rw, rh;
   pictureSize(*rule, rw, rh);
   if (rw <= 0 || rh <= 0) return 0;
