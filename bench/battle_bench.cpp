@@ -26,9 +26,9 @@ namespace {
 
 constexpr double kFrameUs = 1000000.0 / 60.0;
 
-double nowUs() {
+double usOf(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
@@ -213,10 +213,16 @@ struct HeavyBattle {
   }
 };
 
-void reportShare(benchmark::State& state, double startUs) {
-  const double perFrame = (nowUs() - startUs) / static_cast<double>(state.iterations());
-  state.counters["frameShare%"] = 100.0 * perFrame / kFrameUs;
-}
+// The share of the 16.67 ms frame, in wall time and in the main thread's CPU
+// time (the one to read on a busy machine).
+struct FrameShare {
+  double wall = usOf(CLOCK_MONOTONIC), cpu = usOf(CLOCK_THREAD_CPUTIME_ID);
+  void report(benchmark::State& state) const {
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["frameShare%"] = 100.0 * (usOf(CLOCK_MONOTONIC) - wall) / n / kFrameUs;
+    state.counters["cpuFrameShare%"] = 100.0 * (usOf(CLOCK_THREAD_CPUTIME_ID) - cpu) / n / kFrameUs;
+  }
+};
 
 // The battle's update alone (layers, tweens and the controller).
 void BM_HeavyBattle_Update(benchmark::State& state) {
@@ -225,12 +231,12 @@ void BM_HeavyBattle_Update(benchmark::State& state) {
     state.SkipWithError("no generated content or the heavy stage did not load");
     return;
   }
-  const double start = nowUs();
+  const FrameShare share;
   for (auto _ : state) {
     stepScene(heavy.battle);
     ++activeFrameCount;
   }
-  reportShare(state, start);
+  share.report(state);
   state.SetLabel("80x80, 60 units, 50 crystals");
 }
 BENCHMARK(BM_HeavyBattle_Update)->Unit(benchmark::kMicrosecond);
@@ -244,11 +250,11 @@ void BM_HeavyBattle_UpdateDrawPresent(benchmark::State& state) {
     return;
   }
   const unsigned drawn0 = heavy.game.drawnFrames, shown0 = dxtest::presentedFrames();
-  const double start = nowUs();
+  const FrameShare share;
   for (auto _ : state) {
     if (!heavy.game.iterate()) state.SkipWithError("the loop ended");
   }
-  reportShare(state, start);
+  share.report(state);
   const auto n = static_cast<unsigned>(state.iterations());
   if (heavy.game.drawnFrames - drawn0 != n || dxtest::presentedFrames() - shown0 != n)
     state.SkipWithError("a frame was not drawn and presented");

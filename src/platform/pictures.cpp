@@ -34,8 +34,24 @@ struct Texels {
   unsigned generation = 0;
   bool dirty = true;
   std::vector<std::function<void(Texels&)>> whenReady;  // filters on a pending load
+  // The software renderer blends fast only without colour or alpha
+  // modulation (and then skips transparent texels): modulated draws there
+  // use copies with the modulation baked in, a few per picture.
+  struct Baked {
+    SDL_Texture* tex = nullptr;
+    uint64_t key = 0;
+    unsigned lastUse = 0;
+  };
+  std::vector<Baked> baked;
 
+  void dropBaked() {
+    if (generation == state().rendererGeneration && state().renderer) {
+      for (Baked& b : baked) SDL_DestroyTexture(b.tex);
+    }
+    baked.clear();
+  }
   void dropTextures() {
+    dropBaked();
     // Textures of an earlier renderer died with it.
     if (generation == state().rendererGeneration && state().renderer) {
       if (tex) SDL_DestroyTexture(tex);
@@ -138,12 +154,14 @@ SDL_Texture* textureOf(Texels& t, bool opaque) {
   if (t.generation != s.rendererGeneration) {
     t.tex = nullptr;
     t.opaque = nullptr;
+    t.baked.clear();
     t.generation = s.rendererGeneration;
     t.dirty = true;
   }
   if (t.movieId) return t.tex;
   if (opaque && !t.hasAlpha) opaque = false;
   if (t.dirty) {
+    t.dropBaked();
     if (t.opaque) SDL_DestroyTexture(t.opaque);
     t.opaque = nullptr;
     if (!t.tex) {
@@ -173,6 +191,80 @@ SDL_Texture* textureOf(Texels& t, bool opaque) {
     SDL_UpdateTexture(t.opaque, nullptr, solid.data(), t.w * 4);
   }
   return t.opaque;
+}
+
+bool softwareRenderer() {
+  static unsigned generation = 0;
+  static bool software = false;
+  auto& s = state();
+  if (generation != s.rendererGeneration) {
+    SDL_RendererInfo info{};
+    software = s.renderer && SDL_GetRendererInfo(s.renderer, &info) == 0 &&
+               (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    generation = s.rendererGeneration;
+  }
+  return software;
+}
+
+// The texture to draw on the software renderer: tex itself when it needs no
+// modulation, else a copy with its colour and alpha modulation baked in (the
+// same arithmetic as the renderer's, so the pixels come out the same). A
+// mirrored copy stands in for a flipped draw, which that renderer makes
+// through temporary pictures on every draw.
+SDL_Texture* bakedFor(Texels& t, SDL_Texture* tex, bool mirror) {
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_GetTextureColorMod(tex, &r, &g, &b);
+  SDL_GetTextureAlphaMod(tex, &a);
+  SDL_GetTextureBlendMode(tex, &mode);
+  if (t.movieId || (!mirror && (mode == SDL_BLENDMODE_NONE || (r & g & b & a) == 255))) return tex;
+  if (mode == SDL_BLENDMODE_NONE) r = g = b = a = 255;
+  const bool opaque = tex == t.opaque;
+  const uint64_t key =
+      (uint64_t)r << 32 | (uint64_t)g << 24 | (uint64_t)b << 16 | (uint64_t)a << 8 | mirror << 1 | opaque;
+  static unsigned uses = 0;
+  ++uses;
+  SDL_ScaleMode scale = SDL_ScaleModeNearest;
+  SDL_GetTextureScaleMode(tex, &scale);
+  auto ready = [&](SDL_Texture* baked) {
+    SDL_SetTextureBlendMode(baked, mode);
+    SDL_SetTextureScaleMode(baked, scale);
+    return baked;
+  };
+  for (Texels::Baked& k : t.baked) {
+    if (k.key != key) continue;
+    k.lastUse = uses;
+    return ready(k.tex);
+  }
+  if (!ensurePixels(t)) return tex;
+  t.keepPixels = true;  // drawn modulated again and again
+  static std::vector<uint32_t> out;  // main thread only; kept to spare an allocation per copy
+  out.resize(t.px.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    const size_t x = i % (size_t)t.w;
+    const uint32_t p = t.px[mirror ? i - x + (size_t)t.w - 1 - x : i];
+    const uint32_t pa = opaque ? 255 : p >> 24;
+    out[i] = (pa * a / 255) << 24 | (((p >> 16) & 0xFF) * r / 255) << 16 | (((p >> 8) & 0xFF) * g / 255) << 8 |
+             ((p & 0xFF) * b / 255);
+  }
+  // A pulsing overlay takes a new alpha every frame: the least recently used
+  // copy is overwritten rather than a texture made and freed per frame.
+  constexpr size_t kBakedPerPicture = 8;
+  Texels::Baked* slot = nullptr;
+  if (t.baked.size() >= kBakedPerPicture) {
+    slot = &*std::min_element(t.baked.begin(), t.baked.end(),
+                              [](const Texels::Baked& x, const Texels::Baked& y) { return x.lastUse < y.lastUse; });
+  } else {
+    SDL_Texture* made =
+        SDL_CreateTexture(state().renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.w, t.h);
+    if (!made) return tex;
+    t.baked.push_back({made, 0, 0});
+    slot = &t.baked.back();
+  }
+  SDL_UpdateTexture(slot->tex, nullptr, out.data(), t.w * 4);
+  slot->key = key;
+  slot->lastUse = uses;
+  return ready(slot->tex);
 }
 
 // Pulls the movie's newest frame into its streaming texture.
@@ -218,7 +310,7 @@ void pictureSize(const Picture& p, int& w, int& h) {
 
 // The texture and source rectangle of a picture ready to draw, with the blend
 // state applied. Null when there is nothing to draw.
-SDL_Texture* prepare(Picture& p, bool trans, SDL_Rect& src) {
+SDL_Texture* prepareRaw(Picture& p, bool trans, SDL_Rect& src) {
   Texels& t = *p.texels;
   if (t.pending || !state().renderer) return nullptr;
   if (t.movieId) updateMovie(t);
@@ -230,6 +322,25 @@ SDL_Texture* prepare(Picture& p, bool trans, SDL_Rect& src) {
   src = SDL_Rect{p.piece ? p.sx : 0, p.piece ? p.sy : 0, w, h};
   if (!platform::core::applyBlend(tex, trans)) return nullptr;
   return tex;
+}
+
+SDL_Texture* prepare(Picture& p, bool trans, SDL_Rect& src) {
+  SDL_Texture* tex = prepareRaw(p, trans, src);
+  return tex && softwareRenderer() ? bakedFor(*p.texels, tex, false) : tex;
+}
+
+// prepare for a draw mirrored left to right: on the software renderer a
+// mirrored copy with src moved onto it, so the draw needs no flip (mirrored
+// is then false).
+SDL_Texture* prepareMirrored(Picture& p, bool trans, SDL_Rect& src, bool& mirrored) {
+  SDL_Texture* tex = prepareRaw(p, trans, src);
+  mirrored = true;
+  if (!tex || !softwareRenderer() || p.texels->movieId) return tex;
+  SDL_Texture* flipped = bakedFor(*p.texels, tex, true);
+  if (flipped == tex) return tex;
+  src.x = p.texels->w - src.x - src.w;
+  mirrored = false;
+  return flipped;
 }
 
 void traceCorners(dxtest::DrawCall& c, double x0, double y0, double x1, double y1, double x2,
@@ -544,10 +655,12 @@ int drawNatural(const char* op, int x, int y, int handle, int trans, SDL_Rendere
   pictureSize(*p, w, h);
   traceRect(op, handle, x, y, w, h);
   SDL_Rect src;
-  SDL_Texture* tex = prepare(*p, trans != 0, src);
+  bool mirrored = false;
+  SDL_Texture* tex = flip == SDL_FLIP_HORIZONTAL ? prepareMirrored(*p, trans != 0, src, mirrored)
+                                                 : prepare(*p, trans != 0, src);
   if (!tex) return 0;
   const SDL_Rect dst{x, y, src.w, src.h};
-  SDL_RenderCopyEx(state().renderer, tex, &src, &dst, 0.0, nullptr, flip);
+  SDL_RenderCopyEx(state().renderer, tex, &src, &dst, 0.0, nullptr, mirrored ? flip : SDL_FLIP_NONE);
   return 0;
 }
 }  // namespace
