@@ -880,9 +880,25 @@ int dxWaitMilliseconds(int ms) {
   const auto target = platform::clockOrigin() +
                       std::chrono::duration_cast<std::chrono::milliseconds>(start - platform::clockOrigin()) +
                       std::chrono::milliseconds(ms);
-  // Sleep to just short of the target, then yield until it comes.
-  const auto early = target - std::chrono::microseconds(1000);
-  if (early > start) std::this_thread::sleep_until(early);
-  while (Clock::now() < target) std::this_thread::yield();
+  // The frame's queued draws are run now, in time that is waited anyway, so
+  // the flip after the wait is quick and takes the same time every frame: a
+  // flip of varying length would shift the next frame's start and make it
+  // measure as slow.
+  if (state().started && state().renderer) {
+    SDL_RenderFlush(state().renderer);
+    if (!state().headless) {
+      // A graphics driver draws when the frame is read or shown: reading one
+      // pixel has it draw the frame now.
+      uint32_t pixel = 0;
+      const SDL_Rect one{0, 0, 1, 1};
+      SDL_RenderReadPixels(state().renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    }
+  }
+  // Sleep to just short of the target, then spin to it: yielding there
+  // hands a busy machine's processor to others for a whole time slice.
+  const auto early = target - std::chrono::microseconds(2000);
+  if (early > Clock::now()) std::this_thread::sleep_until(early);
+  while (Clock::now() < target) {
+  }
   return 0;
 }

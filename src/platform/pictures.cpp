@@ -218,6 +218,7 @@ SDL_Texture* bakedFor(Texels& t, SDL_Texture* tex, bool mirror) {
   SDL_GetTextureAlphaMod(tex, &a);
   SDL_GetTextureBlendMode(tex, &mode);
   if (t.movieId || (!mirror && (mode == SDL_BLENDMODE_NONE || (r & g & b & a) == 255))) return tex;
+
   if (mode == SDL_BLENDMODE_NONE) r = g = b = a = 255;
   const bool opaque = tex == t.opaque;
   const uint64_t key =
@@ -240,18 +241,30 @@ SDL_Texture* bakedFor(Texels& t, SDL_Texture* tex, bool mirror) {
   t.keepPixels = true;  // drawn modulated again and again
   static std::vector<uint32_t> out;  // main thread only; kept to spare an allocation per copy
   out.resize(t.px.size());
-  for (size_t i = 0; i < out.size(); ++i) {
-    const size_t x = i % (size_t)t.w;
-    const uint32_t p = t.px[mirror ? i - x + (size_t)t.w - 1 - x : i];
-    const uint32_t pa = opaque ? 255 : p >> 24;
-    out[i] = (pa * a / 255) << 24 | (((p >> 16) & 0xFF) * r / 255) << 16 | (((p >> 8) & 0xFF) * g / 255) << 8 |
-             ((p & 0xFF) * b / 255);
+  // The renderer's modulation, channel * mod / 255, as tables.
+  uint8_t mulA[256], mulR[256], mulG[256], mulB[256];
+  for (int v = 0; v < 256; ++v) {
+    mulA[v] = (uint8_t)((opaque ? 255 : v) * a / 255);
+    mulR[v] = (uint8_t)(v * r / 255);
+    mulG[v] = (uint8_t)(v * g / 255);
+    mulB[v] = (uint8_t)(v * b / 255);
+  }
+  for (int y = 0; y < t.h; ++y) {
+    const uint32_t* in = t.px.data() + (size_t)y * t.w;
+    uint32_t* row = out.data() + (size_t)y * t.w;
+    for (int x = 0; x < t.w; ++x) {
+      const uint32_t p = in[mirror ? t.w - 1 - x : x];
+      row[x] = (uint32_t)mulA[p >> 24] << 24 | (uint32_t)mulR[(p >> 16) & 0xFF] << 16 |
+               (uint32_t)mulG[(p >> 8) & 0xFF] << 8 | mulB[p & 0xFF];
+    }
   }
   // A pulsing overlay takes a new alpha every frame: the least recently used
-  // copy is overwritten rather than a texture made and freed per frame.
-  constexpr size_t kBakedPerPicture = 8;
+  // copy is overwritten rather than a texture made and freed per frame. Even
+  // redone every frame, a copy costs a fraction of the modulating blit. Large
+  // pictures (backgrounds being faded) keep one copy, to spare memory.
+  const size_t most = (long long)t.w * t.h > 512 * 512 ? 1 : 8;
   Texels::Baked* slot = nullptr;
-  if (t.baked.size() >= kBakedPerPicture) {
+  if (t.baked.size() >= most) {
     slot = &*std::min_element(t.baked.begin(), t.baked.end(),
                               [](const Texels::Baked& x, const Texels::Baked& y) { return x.lastUse < y.lastUse; });
   } else {

@@ -4,11 +4,14 @@
 // iterations, the frames drawn and presented, the spread of the iteration
 // times and the peak memory.
 //
-//   pacing [--dir CONTENT] [--iterations N] [--warmup N] [--battle STAGE] [--quit]
+//   pacing [--dir CONTENT] [--iterations N] [--warmup N] [--battle STAGE] [--unpaced] [--quit]
 //
 // Run it in the generated content folder (build/run) or name it with --dir.
+// --unpaced runs the loop on the platform's virtual clock, so the pacing wait
+// costs nothing and the iteration times are the frames' own cost.
 // --quit measures instead how long the shut-down after Escape takes.
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +36,7 @@ struct Options {
   int iterations = 600;
   int warmup = 60;
   bool quit = false;
+  bool unpaced = false;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -44,6 +48,7 @@ bool parse(int argc, char** argv, Options& o) {
     else if (a == "--iterations" && more) o.iterations = std::max(1, std::atoi(argv[++i]));
     else if (a == "--warmup" && more) o.warmup = std::max(0, std::atoi(argv[++i]));
     else if (a == "--quit") o.quit = true;
+    else if (a == "--unpaced") o.unpaced = true;
     else return false;
   }
   return true;
@@ -56,6 +61,13 @@ long peakRssKb() {
 }
 
 double ms(long long us) { return static_cast<double>(us) / 1000.0; }
+
+// The tool's own clock: the platform's may be the virtual one.
+long long realUs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
 
 // The battle of the stage, entered as the stage select enters it; its start
 // script is closed at once so that the battle itself is measured.
@@ -76,7 +88,8 @@ bool enterBattle(Game& game, const std::string& stage) {
 int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) {
-    std::fprintf(stderr, "usage: pacing [--dir CONTENT] [--iterations N] [--warmup N] [--battle STAGE] [--quit]\n");
+    std::fprintf(stderr,
+                 "usage: pacing [--dir CONTENT] [--iterations N] [--warmup N] [--battle STAGE] [--unpaced] [--quit]\n");
     return 2;
   }
   if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) {
@@ -85,6 +98,7 @@ int main(int argc, char** argv) {
   }
   startGameServices();
   dxtest::clearKeys();  // scripted input only: nobody's keyboard steers the run
+  if (o.unpaced) dxtest::useVirtualClock(true);
   Game game;
   game.startUp();
   if (dxProcessMessages() != 0) {
@@ -101,12 +115,12 @@ int main(int argc, char** argv) {
   if (o.quit) {
     // Escape, as a player quits: the loop ends, then the shut-down runs.
     dxtest::setKey(DIK_ESCAPE, true);
-    const long long t0 = dxGetMicroseconds();
+    const long long t0 = realUs();
     while (game.iterate()) {
     }
-    const long long t1 = dxGetMicroseconds();
+    const long long t1 = realUs();
     game.shutDown();
-    const long long t2 = dxGetMicroseconds();
+    const long long t2 = realUs();
     game.clearScenes();
     std::printf("quit: loop left after %.2f ms, shut-down %.2f ms\n", ms(t1 - t0), ms(t2 - t1));
     return 0;
@@ -116,12 +130,12 @@ int main(int argc, char** argv) {
   const unsigned shown0 = dxtest::presentedFrames();
   std::vector<long long> times;
   times.reserve(static_cast<size_t>(o.iterations));
-  const long long start = dxGetMicroseconds();
+  const long long start = realUs();
   long long last = start;
   int run = 0;
   for (; run < o.iterations; ++run) {
     if (!game.iterate()) break;
-    const long long now = dxGetMicroseconds();
+    const long long now = realUs();
     times.push_back(now - last);
     last = now;
   }
@@ -141,7 +155,8 @@ int main(int argc, char** argv) {
   const int over = static_cast<int>(std::count_if(times.begin(), times.end(),
                                                   [](long long t) { return t > 16667; }));
   const double seconds = static_cast<double>(total) / 1e6;
-  std::printf("%s, video %s\n", o.stage.empty() ? "title" : ("battle " + o.stage).c_str(),
+  std::printf("%s%s, video %s\n", o.stage.empty() ? "title" : ("battle " + o.stage).c_str(),
+              o.unpaced ? " (unpaced)" : "",
               std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "(default)");
   std::printf("iterations %d in %.2f s (%.1f/s); drawn %u, presented %u (%.1f/s, %.1f of 60 iterations)\n", run,
               seconds, run / seconds, drawn, shown, shown / seconds, run ? 60.0 * shown / run : 0.0);
