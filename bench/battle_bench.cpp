@@ -203,9 +203,11 @@ struct HeavyBattle {
     battle->started = 1;  // no start script: the battle itself is measured
     overlayActive = false;
     for (HeavyExtra extra : kHeavyExtras) extra(*battle);
-    // One frame first: the loading wait moved the clock, so the frame after
-    // it counts as slow and is skipped, as in the game.
-    ok = battle->sim()->units.size() == 60 && game.iterate();
+    // A second of play first: the frame after the loading wait counts as
+    // slow and is skipped, as in the game, and the first frames make each
+    // picture's texture once.
+    ok = battle->sim()->units.size() == 60;
+    for (int i = 0; ok && i < 60; ++i) ok = game.iterate();
   }
   ~HeavyBattle() {
     game.shutDown();
@@ -260,6 +262,6 @@ void BM_HeavyBattle_UpdateDrawPresent(benchmark::State& state) {
     state.SkipWithError("a frame was not drawn and presented");
   state.SetLabel("80x80, 60 units, 50 crystals");
 }
-BENCHMARK(BM_HeavyBattle_UpdateDrawPresent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeavyBattle_UpdateDrawPresent)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
