@@ -1,10 +1,15 @@
-// Packed archives: the match decoder against zlib's inflate on the same
-// bytes, and whole-file reads through the router from an archive against the
-// same reads of loose files.
+// Packed archives: the match decoder against zlib's inflate and LZ4 on the
+// same bytes (what the packer compresses: scripts, stage files, sounds; it
+// stores pictures, music and the movie as they are), each output checked
+// byte for byte, and whole-file reads through the router from an archive
+// against the same reads of loose files.
 #include <benchmark/benchmark.h>
+#include <lz4.h>
+#include <lz4hc.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,46 +25,11 @@
 #include "archive/archive_writer.h"
 #include "archive/file_router.h"
 #include "platform/dx.h"
-#include "platform/encode.h"
+#include "../tools/pack/pack_policy.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// A placeholder-like picture: flat panels, frames, gradients, a little noise.
-std::vector<uint32_t> picture(int w, int h, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      uint32_t c = 0xFF000000u | ((x * 255 / w) << 16) | ((y * 255 / h) << 8) | 0x40;
-      if ((x / 48 + y / 29) % 3 == 0) c = 0xFF3060A0u;
-      if (x % 96 < 2 || y % 58 < 2) c = 0xFFFFFFFFu;
-      if (rng() % 16 == 0) c ^= rng() & 0x000F0F0Fu;
-      px[static_cast<size_t>(y) * w + x] = c;
-    }
-  }
-  return px;
-}
-
-// Raw pixels with a gradient: every pixel pair differs from the last, the
-// worst case for a byte-match format (a match per 8 bytes).
-Bytes pixelBytes() {
-  const auto px = picture(512, 384, 1);
-  Bytes b(px.size() * 4);
-  std::memcpy(b.data(), px.data(), b.size());
-  return b;
-}
-
-// A real PNG file: already deflated, so nearly every byte is a literal.
-Bytes pngBytes() {
-  const std::string path = std::filesystem::temp_directory_path() / "archive-bench.png";
-  encode::writePng(path, 800, 600, picture(800, 600, 2));
-  std::ifstream in(path, std::ios::binary);
-  Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::filesystem::remove(path);
-  return b;
-}
 
 // Story-script-like Shift-JIS text.
 Bytes textBytes() {
@@ -114,10 +84,28 @@ Bytes wavBytes() {
   return b;
 }
 
+// Every file of the generated content the packer compresses, back to back.
+Bytes contentBytes() {
+  const std::filesystem::path resource = std::filesystem::path(CONTENT_DIR) / "Resource";
+  std::error_code ec;
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(resource, ec)) {
+    if (e.is_regular_file() && pack::worthCompressing(e.path())) files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  Bytes all;
+  for (const auto& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    all.insert(all.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return all;
+}
+
 struct Corpus {
   Bytes raw;
-  Bytes packed;  // our compressed block
-  Bytes deflated;
+  Bytes packed;    // our compressed block
+  Bytes deflated;  // zlib, default level
+  Bytes lz4;       // LZ4 HC, default level (the best ratio LZ4 offers at full decoding speed)
 };
 
 Corpus makeCorpus(Bytes raw) {
@@ -128,53 +116,63 @@ Corpus makeCorpus(Bytes raw) {
   c.deflated.resize(n);
   compress2(c.deflated.data(), &n, c.raw.data(), c.raw.size(), Z_DEFAULT_COMPRESSION);
   c.deflated.resize(n);
+  c.lz4.resize(static_cast<size_t>(LZ4_compressBound(static_cast<int>(c.raw.size()))));
+  const int m = LZ4_compress_HC(reinterpret_cast<const char*>(c.raw.data()), reinterpret_cast<char*>(c.lz4.data()),
+                                static_cast<int>(c.raw.size()), static_cast<int>(c.lz4.size()),
+                                LZ4HC_CLEVEL_DEFAULT);
+  c.lz4.resize(static_cast<size_t>(m > 0 ? m : 0));
   return c;
 }
 
-// The mix holds what an archive of this game compresses: scripts, stage
-// files and sounds, with pictures (already deflated) beside them.
+// What an archive of this game compresses.
 const Corpus& corpus(int which) {
   static const Corpus all[] = {
-      makeCorpus(pixelBytes()), makeCorpus(pngBytes()), makeCorpus(textBytes()),
-      makeCorpus(stageBytes()), makeCorpus(wavBytes()),
-      [] {
-        Bytes mix;
-        for (const Bytes& part : {pngBytes(), textBytes(), stageBytes(), wavBytes()})
-          mix.insert(mix.end(), part.begin(), part.end());
-        return makeCorpus(mix);
-      }(),
+      makeCorpus(textBytes()), makeCorpus(stageBytes()), makeCorpus(wavBytes()), makeCorpus(contentBytes()),
   };
   return all[which];
 }
-const char* kCorpusNames[] = {"pixels", "png", "text", "stage", "wav", "mix"};
+const char* kCorpusNames[] = {"text", "stage", "wav", "generated content"};
+constexpr int kCorpora = 4;
 
-void BM_ArchiveDecode(benchmark::State& state) {
+enum Decoder { OURS, ZLIB, LZ4 };
+
+// Decodes one corpus with one decoder into out; the decoded size, -1 on failure.
+int64_t decode(Decoder d, const Corpus& c, Bytes& out) {
+  switch (d) {
+    case OURS:
+      return archive::decodeArchiveData(c.packed.data(), c.packed.size(), out.data(), out.size());
+    case ZLIB: {
+      uLongf n = out.size();
+      return uncompress(out.data(), &n, c.deflated.data(), c.deflated.size()) == Z_OK ? static_cast<int64_t>(n) : -1;
+    }
+    case LZ4:
+      return LZ4_decompress_safe(reinterpret_cast<const char*>(c.lz4.data()), reinterpret_cast<char*>(out.data()),
+                                 static_cast<int>(c.lz4.size()), static_cast<int>(out.size()));
+  }
+  return -1;
+}
+
+template <Decoder D>
+void BM_Decode(benchmark::State& state) {
   const Corpus& c = corpus(static_cast<int>(state.range(0)));
+  if (c.raw.empty()) {
+    state.SkipWithError("empty corpus (no generated content)");
+    return;
+  }
   Bytes out(c.raw.size());
   for (auto _ : state) {
-    const int64_t n = archive::decodeArchiveData(c.packed.data(), c.packed.size(), out.data(), out.size());
-    if (n != static_cast<int64_t>(c.raw.size())) state.SkipWithError("decode failed");
+    if (decode(D, c, out) != static_cast<int64_t>(c.raw.size())) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(out.data());
   }
+  if (out != c.raw) state.SkipWithError("decoded bytes differ from the original");
+  const size_t packed = D == OURS ? c.packed.size() : D == ZLIB ? c.deflated.size() : c.lz4.size();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.raw.size()));
-  state.SetLabel(std::string(kCorpusNames[state.range(0)]) + " ratio " +
-                 std::to_string(static_cast<double>(c.packed.size()) / c.raw.size()).substr(0, 5));
+  state.counters["ratio"] = static_cast<double>(packed) / static_cast<double>(c.raw.size());
+  state.SetLabel(std::string(kCorpusNames[state.range(0)]) + ", " + std::to_string(c.raw.size() / 1024) + " KiB");
 }
-BENCHMARK(BM_ArchiveDecode)->DenseRange(0, 5);
-
-void BM_ZlibInflate(benchmark::State& state) {
-  const Corpus& c = corpus(static_cast<int>(state.range(0)));
-  Bytes out(c.raw.size());
-  for (auto _ : state) {
-    uLongf n = out.size();
-    if (uncompress(out.data(), &n, c.deflated.data(), c.deflated.size()) != Z_OK) state.SkipWithError("inflate");
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.raw.size()));
-  state.SetLabel(std::string(kCorpusNames[state.range(0)]) + " ratio " +
-                 std::to_string(static_cast<double>(c.deflated.size()) / c.raw.size()).substr(0, 5));
-}
-BENCHMARK(BM_ZlibInflate)->DenseRange(0, 5);
+BENCHMARK(BM_Decode<OURS>)->Name("BM_ArchiveDecode")->DenseRange(0, kCorpora - 1);
+BENCHMARK(BM_Decode<ZLIB>)->Name("BM_ZlibInflate")->DenseRange(0, kCorpora - 1);
+BENCHMARK(BM_Decode<LZ4>)->Name("BM_Lz4Decode")->DenseRange(0, kCorpora - 1);
 
 // ------------------------------------------------------------ routed reads
 
@@ -293,8 +291,7 @@ struct ContentFixture {
       const std::string rel = dxUtf8ToSjis(std::filesystem::relative(e.path(), resource).generic_string());
       std::ifstream in(e.path(), std::ios::binary);
       Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const std::string ext = e.path().extension().string();
-      w.addFile(rel, std::move(data), ext != ".png" && ext != ".jpg" && ext != ".mp3" && ext != ".ogv");
+      w.addFile(rel, std::move(data), pack::worthCompressing(e.path()));
       loose.push_back(dxUtf8ToSjis(resource.string()) + "/" + rel);
       packed.push_back(dxUtf8ToSjis(root) + "/Resource/" + rel);
     }

@@ -1,12 +1,10 @@
 // The story interpreter under fast-forward: a long script run to its end
 // with every wait and page released at once, as held CONTROL does.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "bench_content.h"
 
 #include "platform/dx.h"
 #include "platform/testing.h"
@@ -17,16 +15,11 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A folder holding one long script, made once for the whole run.
+// The generated content (message window, name window, page-feed pictures)
+// with one long script added, made once for the whole run.
 struct LongScript {
   LongScript() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    folder = fs::temp_directory_path() / ("story-bench-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    fs::current_path(folder);
+    benchcontent::useHeadlessDrivers();
     const std::string block =
         "[ペムリン]これは長い台本の試験です。早送りで一気に読みます。@l\r\n"
         "続きの文です。行の途中で待ちました。@r\r\n"
@@ -36,13 +29,12 @@ struct LongScript {
         "[ミリア]わたしの台詞です。名前の窓と立ち絵の明るさが変わります。@p\r\n"
         "@コモンスイッチオフ 3\r\n@反転 1\r\n@ウェイト -1 0\r\n";
     for (int i = 0; i < 1000; ++i) text += block;
-    fs::path path = folder / dxNativePath("Resource/スクリプト/bench.txt");
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-    setupPlatform();
+    const std::string head = "@コモンスイッチオン 1\r\n@フレームロード\r\n@メッセージフレーム表示\r\n";
+    ok = benchcontent::enterFolder({{"Resource/スクリプト/bench.txt", text},
+                                    {"Resource/スクリプト/benchframe.txt", head + text}});
   }
-  fs::path folder;
   std::string text;
+  bool ok = false;
 };
 
 LongScript& longScript() {
@@ -52,6 +44,11 @@ LongScript& longScript() {
 
 void BM_FastForwardLongScript(benchmark::State& state) {
   LongScript& script = longScript();
+  if (!script.ok) {
+    state.SkipWithError("no generated content");
+    return;
+  }
+  setupPlatform();
   NovelSceneData data("bench.txt");
   long long bytes = 0;
   for (auto _ : state) {
@@ -83,25 +80,30 @@ void BM_FastForwardLongScript(benchmark::State& state) {
 }
 BENCHMARK(BM_FastForwardLongScript)->Unit(benchmark::kMillisecond);
 
-// One frame of the real loop on a story scene with CONTROL held: the
-// interpreter, the tweens and the drawing of the scene.
+// One iteration of the real loop on a story scene with its message window
+// up and CONTROL held: input, the interpreter, the tweens, the drawing of the
+// scene and the present (software renderer, headless).
 void BM_StoryFrameUnderControl(benchmark::State& state) {
-  longScript();
+  if (!longScript().ok) {
+    state.SkipWithError("no generated content");
+    return;
+  }
   dxtest::useVirtualClock(true);
+  dxtest::clearKeys();
   Game game;
-  game.sceneStack->slots[0] = new NovelSceneController(&game, "bench.txt");
-  game.sceneStack->slots[0]->updateFlag = 1;
-  theGame = &game;
+  game.startUp();
+  auto* story = new NovelSceneController(&game, "benchframe.txt");
+  game.changeScene(story, 1, 0);
   dxtest::setKey(DIK_LCONTROL, true);
-  ScriptReader& reader = *static_cast<NovelSceneController*>(game.sceneStack->slots[0])->scriptReader;
+  ScriptReader& reader = *story->scriptReader;
+  const unsigned shown0 = dxtest::presentedFrames();
   for (auto _ : state) {
     if (reader.pos >= reader.size) reader.pos = 0;  // keep reading
-    // A frame's logic; the loop's own pacing wait is on the virtual clock.
-    stepScene(game.sceneStack->slots[0]);
-    game.sceneStack->slots[0]->draw->draw(0);
-    game.keyCount[DIK_LCONTROL] += 1;
+    if (!game.iterate()) state.SkipWithError("the loop ended");
   }
+  if (dxtest::presentedFrames() - shown0 != state.iterations()) state.SkipWithError("a frame was not presented");
   dxtest::setKey(DIK_LCONTROL, false);
+  game.shutDown();
   game.clearScenes();
 }
 BENCHMARK(BM_StoryFrameUnderControl)->Unit(benchmark::kMicrosecond);

@@ -11,6 +11,7 @@ PACKAGES=(
   libmp3lame-dev
   libfontconfig-dev fontconfig fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev
+  liblz4-dev  # the benchmarks only: a peer of the archive decoder
 )
 
 missing=()

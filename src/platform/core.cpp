@@ -48,6 +48,7 @@ TestInput& testInput() {
 }
 
 std::atomic<bool> g_virtualClock{false};
+std::atomic<unsigned> g_presented{0};
 std::atomic<int> g_virtualMs{0};
 
 struct Trace {
@@ -116,6 +117,8 @@ void setFrameHook(std::function<bool(int)> hook) {
   testInput().frameHook = std::move(hook);
 }
 
+unsigned presentedFrames() { return g_presented; }
+
 bool readFrame(std::vector<uint32_t>& pixels) {
   auto& s = state();
   if (!s.haveFrame) return false;
@@ -177,11 +180,23 @@ bool started() { return state().started; }
 
 bool virtualClockOn() { return g_virtualClock; }
 
+// The origin of the game's clock: the first reading.
+std::chrono::steady_clock::time_point clockOrigin() {
+  static const auto t0 = std::chrono::steady_clock::now();
+  return t0;
+}
+
+long long nowUs() {
+  if (g_virtualClock) return (long long)g_virtualMs * 1000;
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                clockOrigin())
+      .count();
+}
+
 int nowMs() {
   if (g_virtualClock) return g_virtualMs;
-  static const auto t0 = std::chrono::steady_clock::now();
-  return (int)std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now() - t0)
+  return (int)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                     clockOrigin())
       .count();
 }
 
@@ -310,8 +325,12 @@ void pumpAsync() {
 void asyncShutdown() {
   AsyncPool& p = pool();
   {
+    // Loads not begun are dropped (everything is released next anyway), so
+    // quitting during a battle's loading does not wait for all of them.
     std::unique_lock<std::mutex> lock(p.m);
-    p.doneCv.wait(lock, [&] { return p.queue.empty() && p.running == 0; });
+    p.pending -= static_cast<int>(p.queue.size());
+    p.queue.clear();
+    p.doneCv.wait(lock, [&] { return p.running == 0; });
   }
   pumpAsync();
   std::vector<std::thread> threads;
@@ -426,7 +445,10 @@ int dxStart() {
     return -1;
   }
   if (!s.headless) {
-    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // No vertical sync: the loop paces itself to 16 ms. A flip that waits for
+    // a 60 Hz display makes every frame 16.7 ms long, which the frame-skip
+    // rule (slow above 16.67 ms) would read as slow about half the time.
+    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
   }
   if (!s.renderer) {
     // Headless: draw straight into the window's memory, no GL emulation.
@@ -474,6 +496,8 @@ int dxStart() {
 
 int dxEnd() {
   auto& s = state();
+  // The player sees the window go at once; the rest is tidying up.
+  if (s.window) SDL_HideWindow(s.window);
   platform::core::asyncShutdown();
   platform::core::picturesShutdown();
   platform::core::textShutdown();
@@ -561,6 +585,7 @@ int dxFlipScreen() {
     s.shownTarget = s.drawTarget;
     s.haveFrame = true;
     SDL_RenderPresent(s.renderer);  // runs the queued draws now, frame by frame
+    ++g_presented;
     return 0;
   }
   if (s.headless) {
@@ -572,6 +597,7 @@ int dxFlipScreen() {
     }
   }
   SDL_RenderPresent(s.renderer);
+  ++g_presented;
   return 0;
 }
 
@@ -837,12 +863,42 @@ int dxGetMouseButtons() {
 
 int dxGetMilliseconds() { return platform::nowMs(); }
 
+long long dxGetMicroseconds() { return platform::nowUs(); }
+
 int dxWaitMilliseconds(int ms) {
   if (ms <= 0) return 0;
   if (g_virtualClock) {
     g_virtualMs += ms;
     return 0;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  // Waits until the millisecond counter reads ms more than it does now, to
+  // within microseconds. A whole-millisecond sleep begun in the middle of a
+  // millisecond, plus the scheduler's slack, overshoots by up to 1 ms or
+  // more: enough to make a paced 16 ms frame measure as a slow one.
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const auto target = platform::clockOrigin() +
+                      std::chrono::duration_cast<std::chrono::milliseconds>(start - platform::clockOrigin()) +
+                      std::chrono::milliseconds(ms);
+  // The frame's queued draws are run now, in time that is waited anyway, so
+  // the flip after the wait is quick and takes the same time every frame: a
+  // flip of varying length would shift the next frame's start and make it
+  // measure as slow.
+  if (state().started && state().renderer) {
+    SDL_RenderFlush(state().renderer);
+    if (!state().headless) {
+      // A graphics driver draws when the frame is read or shown: reading one
+      // pixel has it draw the frame now.
+      uint32_t pixel = 0;
+      const SDL_Rect one{0, 0, 1, 1};
+      SDL_RenderReadPixels(state().renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    }
+  }
+  // Sleep to just short of the target, then spin to it: yielding there
+  // hands a busy machine's processor to others for a whole time slice.
+  const auto early = target - std::chrono::microseconds(2000);
+  if (early > Clock::now()) std::this_thread::sleep_until(early);
+  while (Clock::now() < target) {
+  }
   return 0;
 }

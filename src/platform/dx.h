@@ -201,6 +201,9 @@ int dxDrawTextInput(int x, int y, int handle);
 
 int dxGetMilliseconds();
 int dxWaitMilliseconds(int ms);
+// The same clock in microseconds: a frame's length measured finer than the
+// millisecond counter can tell it.
+long long dxGetMicroseconds();
 
 // ------------------------------------------------ routed files (path-based)
 

@@ -16,6 +16,7 @@ void traceSound(const char* op, int handle, int arg, const char* path);
 bool started();
 // Milliseconds of the (possibly virtual) clock.
 int nowMs();
+long long nowUs();
 // True while a test has replaced the clock.
 bool virtualClockOn();
 

@@ -17,12 +17,15 @@ using platform::core::state;
 
 namespace {
 
-// Pixels shared by a picture or by every piece of a sheet. They stay in
-// memory: the filter recolours them, the rule wipe reads them and a trans=0
-// draw needs an opaque copy.
+// Pixels shared by a picture or by every piece of a sheet. Once the texture
+// holds them they are let go when the file can give them again (the filter,
+// the rule wipe and a trans=0 draw read them back then): the texture is a
+// second copy, and most pictures are only ever drawn.
 struct Texels {
   int w = 0, h = 0;
   std::vector<uint32_t> px;
+  std::string path;         // where the pixels came from
+  bool keepPixels = false;  // filtered (the file no longer gives them) or read every frame by a wipe
   bool hasAlpha = false;
   bool pending = false;  // async load not finished
   int movieId = 0;
@@ -31,8 +34,24 @@ struct Texels {
   unsigned generation = 0;
   bool dirty = true;
   std::vector<std::function<void(Texels&)>> whenReady;  // filters on a pending load
+  // The software renderer blends fast only without colour or alpha
+  // modulation (and then skips transparent texels): modulated draws there
+  // use copies with the modulation baked in, a few per picture.
+  struct Baked {
+    SDL_Texture* tex = nullptr;
+    uint64_t key = 0;
+    unsigned lastUse = 0;
+  };
+  std::vector<Baked> baked;
 
+  void dropBaked() {
+    if (generation == state().rendererGeneration && state().renderer) {
+      for (Baked& b : baked) SDL_DestroyTexture(b.tex);
+    }
+    baked.clear();
+  }
   void dropTextures() {
+    dropBaked();
     // Textures of an earlier renderer died with it.
     if (generation == state().rendererGeneration && state().renderer) {
       if (tex) SDL_DestroyTexture(tex);
@@ -113,6 +132,20 @@ void fillTexels(Texels& t, platform::Pixels&& p) {
   t.whenReady.clear();
 }
 
+// The pixels back in memory after they were let go.
+bool ensurePixels(Texels& t) {
+  if (!t.px.empty() || t.movieId || t.pending) return !t.px.empty();
+  platform::Pixels p;
+  if (t.path.empty() || !loadPixels(t.path, p) || p.width != t.w || p.height != t.h) return false;
+  t.px = std::move(p.argb);
+  return true;
+}
+
+void releasePixels(Texels& t) {
+  if (t.keepPixels || t.path.empty() || t.dirty) return;
+  std::vector<uint32_t>().swap(t.px);
+}
+
 // A texture of the pixels (opaque: alpha forced to 255), made on demand on
 // the main thread and re-uploaded after a filter.
 SDL_Texture* textureOf(Texels& t, bool opaque) {
@@ -121,12 +154,14 @@ SDL_Texture* textureOf(Texels& t, bool opaque) {
   if (t.generation != s.rendererGeneration) {
     t.tex = nullptr;
     t.opaque = nullptr;
+    t.baked.clear();
     t.generation = s.rendererGeneration;
     t.dirty = true;
   }
   if (t.movieId) return t.tex;
   if (opaque && !t.hasAlpha) opaque = false;
   if (t.dirty) {
+    t.dropBaked();
     if (t.opaque) SDL_DestroyTexture(t.opaque);
     t.opaque = nullptr;
     if (!t.tex) {
@@ -137,12 +172,18 @@ SDL_Texture* textureOf(Texels& t, bool opaque) {
         return nullptr;
       }
     }
+    if (!ensurePixels(t)) return nullptr;
     SDL_UpdateTexture(t.tex, nullptr, t.px.data(), t.w * 4);
     t.dirty = false;
   }
-  if (!opaque) return t.tex;
+  if (!opaque) {
+    releasePixels(t);
+    return t.tex;
+  }
   if (!t.opaque) {
+    if (!ensurePixels(t)) return t.tex;
     std::vector<uint32_t> solid(t.px);
+    releasePixels(t);
     for (auto& p : solid) p |= 0xFF000000u;
     t.opaque = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                  t.w, t.h);
@@ -150,6 +191,93 @@ SDL_Texture* textureOf(Texels& t, bool opaque) {
     SDL_UpdateTexture(t.opaque, nullptr, solid.data(), t.w * 4);
   }
   return t.opaque;
+}
+
+bool softwareRenderer() {
+  static unsigned generation = 0;
+  static bool software = false;
+  auto& s = state();
+  if (generation != s.rendererGeneration) {
+    SDL_RendererInfo info{};
+    software = s.renderer && SDL_GetRendererInfo(s.renderer, &info) == 0 &&
+               (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    generation = s.rendererGeneration;
+  }
+  return software;
+}
+
+// The texture to draw on the software renderer: tex itself when it needs no
+// modulation, else a copy with its colour and alpha modulation baked in (the
+// same arithmetic as the renderer's, so the pixels come out the same). A
+// mirrored copy stands in for a flipped draw, which that renderer makes
+// through temporary pictures on every draw.
+SDL_Texture* bakedFor(Texels& t, SDL_Texture* tex, bool mirror) {
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_GetTextureColorMod(tex, &r, &g, &b);
+  SDL_GetTextureAlphaMod(tex, &a);
+  SDL_GetTextureBlendMode(tex, &mode);
+  if (t.movieId || (!mirror && (mode == SDL_BLENDMODE_NONE || (r & g & b & a) == 255))) return tex;
+
+  if (mode == SDL_BLENDMODE_NONE) r = g = b = a = 255;
+  const bool opaque = tex == t.opaque;
+  const uint64_t key =
+      (uint64_t)r << 32 | (uint64_t)g << 24 | (uint64_t)b << 16 | (uint64_t)a << 8 | mirror << 1 | opaque;
+  static unsigned uses = 0;
+  ++uses;
+  SDL_ScaleMode scale = SDL_ScaleModeNearest;
+  SDL_GetTextureScaleMode(tex, &scale);
+  auto ready = [&](SDL_Texture* baked) {
+    SDL_SetTextureBlendMode(baked, mode);
+    SDL_SetTextureScaleMode(baked, scale);
+    return baked;
+  };
+  for (Texels::Baked& k : t.baked) {
+    if (k.key != key) continue;
+    k.lastUse = uses;
+    return ready(k.tex);
+  }
+  if (!ensurePixels(t)) return tex;
+  t.keepPixels = true;  // drawn modulated again and again
+  static std::vector<uint32_t> out;  // main thread only; kept to spare an allocation per copy
+  out.resize(t.px.size());
+  // The renderer's modulation, channel * mod / 255, as tables.
+  uint8_t mulA[256], mulR[256], mulG[256], mulB[256];
+  for (int v = 0; v < 256; ++v) {
+    mulA[v] = (uint8_t)((opaque ? 255 : v) * a / 255);
+    mulR[v] = (uint8_t)(v * r / 255);
+    mulG[v] = (uint8_t)(v * g / 255);
+    mulB[v] = (uint8_t)(v * b / 255);
+  }
+  for (int y = 0; y < t.h; ++y) {
+    const uint32_t* in = t.px.data() + (size_t)y * t.w;
+    uint32_t* row = out.data() + (size_t)y * t.w;
+    for (int x = 0; x < t.w; ++x) {
+      const uint32_t p = in[mirror ? t.w - 1 - x : x];
+      row[x] = (uint32_t)mulA[p >> 24] << 24 | (uint32_t)mulR[(p >> 16) & 0xFF] << 16 |
+               (uint32_t)mulG[(p >> 8) & 0xFF] << 8 | mulB[p & 0xFF];
+    }
+  }
+  // A pulsing overlay takes a new alpha every frame: the least recently used
+  // copy is overwritten rather than a texture made and freed per frame. Even
+  // redone every frame, a copy costs a fraction of the modulating blit. Large
+  // pictures (backgrounds being faded) keep one copy, to spare memory.
+  const size_t most = (long long)t.w * t.h > 512 * 512 ? 1 : 8;
+  Texels::Baked* slot = nullptr;
+  if (t.baked.size() >= most) {
+    slot = &*std::min_element(t.baked.begin(), t.baked.end(),
+                              [](const Texels::Baked& x, const Texels::Baked& y) { return x.lastUse < y.lastUse; });
+  } else {
+    SDL_Texture* made =
+        SDL_CreateTexture(state().renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.w, t.h);
+    if (!made) return tex;
+    t.baked.push_back({made, 0, 0});
+    slot = &t.baked.back();
+  }
+  SDL_UpdateTexture(slot->tex, nullptr, out.data(), t.w * 4);
+  slot->key = key;
+  slot->lastUse = uses;
+  return ready(slot->tex);
 }
 
 // Pulls the movie's newest frame into its streaming texture.
@@ -195,7 +323,7 @@ void pictureSize(const Picture& p, int& w, int& h) {
 
 // The texture and source rectangle of a picture ready to draw, with the blend
 // state applied. Null when there is nothing to draw.
-SDL_Texture* prepare(Picture& p, bool trans, SDL_Rect& src) {
+SDL_Texture* prepareRaw(Picture& p, bool trans, SDL_Rect& src) {
   Texels& t = *p.texels;
   if (t.pending || !state().renderer) return nullptr;
   if (t.movieId) updateMovie(t);
@@ -207,6 +335,25 @@ SDL_Texture* prepare(Picture& p, bool trans, SDL_Rect& src) {
   src = SDL_Rect{p.piece ? p.sx : 0, p.piece ? p.sy : 0, w, h};
   if (!platform::core::applyBlend(tex, trans)) return nullptr;
   return tex;
+}
+
+SDL_Texture* prepare(Picture& p, bool trans, SDL_Rect& src) {
+  SDL_Texture* tex = prepareRaw(p, trans, src);
+  return tex && softwareRenderer() ? bakedFor(*p.texels, tex, false) : tex;
+}
+
+// prepare for a draw mirrored left to right: on the software renderer a
+// mirrored copy with src moved onto it, so the draw needs no flip (mirrored
+// is then false).
+SDL_Texture* prepareMirrored(Picture& p, bool trans, SDL_Rect& src, bool& mirrored) {
+  SDL_Texture* tex = prepareRaw(p, trans, src);
+  mirrored = true;
+  if (!tex || !softwareRenderer() || p.texels->movieId) return tex;
+  SDL_Texture* flipped = bakedFor(*p.texels, tex, true);
+  if (flipped == tex) return tex;
+  src.x = p.texels->w - src.x - src.w;
+  mirrored = false;
+  return flipped;
 }
 
 void traceCorners(dxtest::DrawCall& c, double x0, double y0, double x1, double y1, double x2,
@@ -270,6 +417,7 @@ void dropHandles(const std::vector<int>& handles, const std::shared_ptr<Texels>&
 // is on. onDone runs on the main thread with the result.
 void loadInto(const std::string& path, std::shared_ptr<Texels> texels,
               std::function<bool(Texels&)> check, std::vector<int> handles) {
+  texels->path = path;
   if (!platform::asyncLoadEnabled()) {
     platform::Pixels p;
     if (loadPixels(path, p)) fillTexels(*texels, std::move(p));
@@ -392,7 +540,7 @@ int dxLoadImage(const char* path, int flag) {
 }
 
 int dxLoadImageWithOption(const char* path, int option) {
-  // Every picture keeps its pixels, which is all the option asks for.
+  // Every picture can give its pixels back, which is all the option asks for.
   return dxLoadImage(path, 0);
 }
 
@@ -459,7 +607,8 @@ int dxApplyImageFilter(int handle, int filter, int hueMode, int hue, int saturat
       w = std::min(pw, t.w - sx);
       h = std::min(ph, t.h - sy);
     }
-    if (w <= 0 || h <= 0 || t.px.size() < (size_t)t.w * t.h) return;
+    if (w <= 0 || h <= 0 || !ensurePixels(t) || t.px.size() < (size_t)t.w * t.h) return;
+    t.keepPixels = true;
     platform::applyHsb(t.px.data() + (size_t)y * t.w + x, t.w, w, h, hueMode, hue, saturation,
                        brightness);
     t.dirty = true;
@@ -519,10 +668,12 @@ int drawNatural(const char* op, int x, int y, int handle, int trans, SDL_Rendere
   pictureSize(*p, w, h);
   traceRect(op, handle, x, y, w, h);
   SDL_Rect src;
-  SDL_Texture* tex = prepare(*p, trans != 0, src);
+  bool mirrored = false;
+  SDL_Texture* tex = flip == SDL_FLIP_HORIZONTAL ? prepareMirrored(*p, trans != 0, src, mirrored)
+                                                 : prepare(*p, trans != 0, src);
   if (!tex) return 0;
   const SDL_Rect dst{x, y, src.w, src.h};
-  SDL_RenderCopyEx(state().renderer, tex, &src, &dst, 0.0, nullptr, flip);
+  SDL_RenderCopyEx(state().renderer, tex, &src, &dst, 0.0, nullptr, mirrored ? flip : SDL_FLIP_NONE);
   return 0;
 }
 }  // namespace
@@ -642,6 +793,8 @@ int dxDrawImageRuleWipe(int x, int y, int handle, int trans, int ruleHandle, int
   Texels& t = *p->texels;
   Texels& r = *rule->texels;
   if (!s.renderer || t.pending || r.pending || t.movieId || r.movieId || w <= 0 || h <= 0) return 0;
+  if (!ensurePixels(t) || !ensurePixels(r)) return 0;
+  t.keepPixels = r.keepPixels = true;
   int rw, rh;
   pictureSize(*rule, rw, rh);
   if (rw <= 0 || rh <= 0) return 0;

@@ -31,6 +31,9 @@ void advanceClock(int ms);
 // window, which ends the main loop. Cleared by dxEnd.
 void setFrameHook(std::function<bool(int framesDone)> hook);
 
+// Frames presented by dxFlipScreen since the process started.
+unsigned presentedFrames();
+
 // Pixels of the last shown frame, 800 x 600, 0xAARRGGBB, row by row.
 bool readFrame(std::vector<uint32_t>& pixels);
 

@@ -579,8 +579,9 @@ int dxAddFontFile(const char* path) {
   const std::string native = dxNativePath(path);
   struct stat st;
   if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !fcReady()) {
-    // Every start registers the same files: a missing one is named once.
-    platform::warnOnce("platform: font file not found: " + native);
+    // The original font files are not shipped, so a missing one is expected:
+    // its faces come from the installed fonts. A file that is there but
+    // unusable is still reported below.
     return 0;
   }
   FcFontSet* set = FcFontSetCreate();

@@ -156,7 +156,7 @@ bool fontRegistered[5] = {};
 void Game::startUp() {
   for (int i = 0; i < 5; ++i) fontRegistered[i] = dxAddFontFile(kPrivateFonts[i]) == 1;
   setupPlatform();
-  lastTick = dxGetMilliseconds();
+  lastTickUs = dxGetMicroseconds();
   delete fps_;
   fps_ = new FpsState();
   slowCount = 0;
@@ -179,8 +179,11 @@ bool Game::iterate() {
     }
   }
 
-  int elapsed = dxGetMilliseconds() - lastTick;
-  if (static_cast<double>(elapsed) > 16.6666666666) {
+  // Measured in microseconds: the millisecond counter reads a frame paced to
+  // exactly 16 ms as 17 whenever its work ends a little later in its
+  // millisecond than the previous frame's did, and would skip it.
+  const double elapsed = static_cast<double>(dxGetMicroseconds() - lastTickUs) / 1000.0;
+  if (elapsed > 16.6666666666) {
     ++slowCount;
     if (slowCount < 30) {
       skipDraw = true;
@@ -188,7 +191,7 @@ bool Game::iterate() {
       slowCount = 0;
     }
   }
-  lastTick = dxGetMilliseconds();
+  lastTickUs = dxGetMicroseconds();
 
   if (!skipDraw) {
     for (int i = 0; i < SceneStack::kSlots; ++i) {

@@ -30,7 +30,7 @@ class Game {
   SceneStack* sceneStack;
 
   // Loop state (kept here so tests can look at it).
-  int lastTick = 0;
+  long long lastTickUs = 0;  // microseconds of the previous frame-skip decision
   int slowCount = 0;
   bool skipDraw = false;
   // Frames drawn by the loop (for tests and benchmarks).

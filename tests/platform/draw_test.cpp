@@ -362,6 +362,24 @@ TEST_F(DrawTest, FilterRecoloursThePictureInPlace) {
   expectRgb(pixelAt(frame, 1, 1), 45, 87, 59, "filtered");
 }
 
+// A drawn picture lets its pixels go; what reads them gets them back from the
+// file, and a filtered picture keeps its recoloured pixels.
+TEST_F(DrawTest, PixelsComeBackAfterTheFirstDraw) {
+  const int h = solid(0x80C86432);
+  grey100Background();
+  dxSetBlendMode(BLEND_NONE, 255);
+  dxDrawImage(0, 0, h, 0);  // opaque copy after the texture was made
+  dxDrawImage(10, 0, h, 1);
+  EXPECT_EQ(dxApplyImageFilter(h, FILTER_HSB, 0, 120, -120, -120), 0);
+  dxDrawImage(20, 0, h, 0);
+  EXPECT_EQ(dxApplyImageFilter(h, FILTER_HSB, 0, 0, 0, 0), 0);  // on the filtered pixels
+  dxDrawImage(30, 0, h, 0);
+  const auto frame = flip();
+  expectRgb(pixelAt(frame, 1, 1), 200, 100, 50, "opaque, as loaded");
+  expectRgb(pixelAt(frame, 21, 1), 45, 87, 59, "filtered after a draw");
+  expectRgb(pixelAt(frame, 31, 1), 45, 87, 59, "a neutral filter keeps the recolouring");
+}
+
 TEST_F(DrawTest, TextDrawsWithTheDefaultFont) {
   EXPECT_GT(dxGetTextWidth("ABC", 3), 10);
   dxSetDefaultFontSize(32);

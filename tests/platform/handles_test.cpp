@@ -94,6 +94,7 @@ int linesWith(const std::string& err, const std::string& piece) {
 TEST_F(HandleTest, EachFailureIsReportedOnceARun) {
   writeBytes(dir + "garbage.png", "\x89PNG\r\n\x1a\nnot really");
   writeBytes(dir + "garbage.wav", "RIFF garbage");
+  writeBytes(dir + "garbage.ttf", "not a font");
   ::testing::internal::CaptureStderr();
   for (int round = 0; round < 3; ++round) {
     EXPECT_EQ(dxLoadImage(game(dir + "missing.png").c_str()), -1);
@@ -101,14 +102,17 @@ TEST_F(HandleTest, EachFailureIsReportedOnceARun) {
     EXPECT_EQ(dxLoadImage(game(dir + "missing.ogv").c_str()), -1);
     EXPECT_EQ(dxLoadSound(game(dir + "garbage.wav").c_str(), 3, -1), -1);
     EXPECT_EQ(dxAddFontFile(game(dir + "missing.ttf").c_str()), 0);
+    EXPECT_EQ(dxAddFontFile(game(dir + "garbage.ttf").c_str()), 0);
     dxSetAsyncLoad(1);
     EXPECT_EQ(dxLoadImage(game(dir + "missing.png").c_str()), -1);
     dxSetAsyncLoad(0);
   }
   const std::string err = ::testing::internal::GetCapturedStderr();
-  for (const char* name : {"missing.png", "garbage.png", "missing.ogv", "garbage.wav", "missing.ttf"}) {
+  for (const char* name : {"missing.png", "garbage.png", "missing.ogv", "garbage.wav", "garbage.ttf"}) {
     EXPECT_EQ(linesWith(err, dir + name), 1) << name << "\n" << err;
   }
+  // The original fonts are not shipped: a missing font file is expected.
+  EXPECT_EQ(linesWith(err, dir + "missing.ttf"), 0) << err;
   // Another path still gets its own line.
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(dxLoadImage(game(dir + "other.png").c_str()), -1);

@@ -225,6 +225,22 @@ const std::vector<std::pair<std::string, const char*>>& portraits() {
   return list;
 }
 
+// The game draws every unit sheet both plainly and mirrored (by facing). A
+// label reads right either way when its mirror image stands beside it: the
+// piece is then symmetric, and the readable copy is always on the left. Where
+// the two do not fit side by side, the mirror image goes on the next line.
+void mirrorProofLabel(Canvas& piece, int y, const std::string& text, uint32_t colour) {
+  const int w = static_cast<int>(text.size()) * 6 - 1, h = 7;
+  Canvas plain(w, h), mirror(w, h);
+  plain.label(0, 0, text, colour, 1);
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i)
+      mirror.pixels[static_cast<size_t>(j) * w + (w - 1 - i)] = plain.pixels[static_cast<size_t>(j) * w + i];
+  piece.blit(plain, 2, y);
+  const bool sideBySide = 2 * w + 8 <= piece.width;
+  piece.blit(mirror, piece.width - 2 - w, sideBySide ? y : (y < piece.height / 2 ? y + h + 2 : y - h - 2));
+}
+
 void units(ContentWriter& out) {
   for (const UnitTag& t : kUnitTags) {
     const Unit probe(t.name, false);
@@ -253,8 +269,8 @@ void units(ContentWriter& out) {
         Canvas piece(s.pieceW, s.pieceH);
         piece.circle(s.pieceW / 2, s.pieceH / 2 + 4, std::min(s.pieceW, s.pieceH) / 3, colour);
         piece.frame(0, 0, s.pieceW, s.pieceH, 0x60FFFFFF, 1);
-        piece.label(2, 2, t.tag, 0xFFFFFFFF, 1);
-        piece.label(2, s.pieceH - 10, std::to_string(i), 0xFFFFFF80, 1);
+        mirrorProofLabel(piece, 2, t.tag, 0xFFFFFFFF);
+        mirrorProofLabel(piece, s.pieceH - 10, std::to_string(i), 0xFFFFFF80);
         c.blit(piece, x, y);
       }
       out.picture((kUnits + t.name + suffix).c_str(), c);

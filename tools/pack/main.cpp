@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "pack_policy.h"
 #include "archive/archive_writer.h"
 #include "platform/dx.h"
 
@@ -26,16 +27,6 @@ int usage() {
   std::fprintf(stderr,
                "usage: pack [--version 0-5] [--store] [--no-key | --key STRING] <folder> <archive>\n");
   return 2;
-}
-
-// Already-compressed formats gain nothing from another pass.
-bool worthCompressing(const fs::path& p) {
-  std::string ext = p.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  for (const char* skip : {".png", ".jpg", ".jpeg", ".mp3", ".ogg", ".ogv"}) {
-    if (ext == skip) return false;
-  }
-  return true;
 }
 
 bool readFile(const fs::path& p, std::vector<uint8_t>& out) {
@@ -104,7 +95,7 @@ int main(int argc, char** argv) {
     }
     total += data.size();
     writer.addFile(dxUtf8ToSjis(fs::relative(f, root).generic_string()), std::move(data),
-                   compress && worthCompressing(f));
+                   compress && pack::worthCompressing(f));
   }
   if (total > 0xF0000000ull) {
     std::fprintf(stderr, "pack: %s holds more than an archive can address\n", root.c_str());

@@ -124,7 +124,9 @@ void centre(MapObject* obj, int w, int h) {
 
 MapChip* loadChip(const std::string& file, int cost) {
   auto* chip = new MapChip;
-  chip->image = dxLoadImage((kChipFolder + file).c_str(), 0);
+  // Chip 0 ("none") has no picture by design and draws nothing: asking for
+  // it would only report a missing file on every battle.
+  chip->image = file == chipEntry(0).file ? -1 : dxLoadImage((kChipFolder + file).c_str(), 0);
   chip->cost = cost;
   return chip;
 }

@@ -1,0 +1,167 @@
+// Runs the real frame loop under the platform (whatever video driver SDL
+// picks: a window, a virtual X display, or headless with
+// SDL_VIDEODRIVER=offscreen) for a fixed number of iterations and reports the
+// iterations, the frames drawn and presented, the spread of the iteration
+// times and the peak memory.
+//
+//   pacing [--dir CONTENT] [--iterations N] [--warmup N] [--battle STAGE] [--unpaced] [--quit]
+//
+// Run it in the generated content folder (build/run) or name it with --dir.
+// --unpaced runs the loop on the platform's virtual clock, so the pacing wait
+// costs nothing and the iteration times are the frames' own cost.
+// --quit measures instead how long the shut-down after Escape takes.
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "battle/scene/sim_scene_controller.h"
+#include "platform/dx.h"
+#include "platform/testing.h"
+#include "shell/game.h"
+#include "shell/globals.h"
+
+namespace {
+
+struct Options {
+  std::string dir;
+  std::string stage;
+  int iterations = 600;
+  int warmup = 60;
+  bool quit = false;
+  bool unpaced = false;
+};
+
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool more = i + 1 < argc;
+    if (a == "--dir" && more) o.dir = argv[++i];
+    else if (a == "--battle" && more) o.stage = argv[++i];
+    else if (a == "--iterations" && more) o.iterations = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--warmup" && more) o.warmup = std::max(0, std::atoi(argv[++i]));
+    else if (a == "--quit") o.quit = true;
+    else if (a == "--unpaced") o.unpaced = true;
+    else return false;
+  }
+  return true;
+}
+
+long peakRssKb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+double ms(long long us) { return static_cast<double>(us) / 1000.0; }
+
+// The tool's own clock: the platform's may be the virtual one.
+long long realUs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+// The battle of the stage, entered as the stage select enters it; its start
+// script is closed at once so that the battle itself is measured.
+bool enterBattle(Game& game, const std::string& stage) {
+  auto* battle = new SimSceneController(&game, stage);
+  game.changeScene(battle, 1, 0);
+  for (int i = 0; i < 6000 && !battle->started; ++i) {
+    if (!game.iterate()) return false;
+  }
+  if (!battle->started) return false;
+  while (game.sceneStack->slots[1]) game.popOverlay();
+  overlayActive = false;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse(argc, argv, o)) {
+    std::fprintf(stderr,
+                 "usage: pacing [--dir CONTENT] [--iterations N] [--warmup N] [--battle STAGE] [--unpaced] [--quit]\n");
+    return 2;
+  }
+  if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) {
+    std::fprintf(stderr, "pacing: cannot enter %s\n", o.dir.c_str());
+    return 2;
+  }
+  startGameServices();
+  dxtest::clearKeys();  // scripted input only: nobody's keyboard steers the run
+  if (o.unpaced) dxtest::useVirtualClock(true);
+  Game game;
+  game.startUp();
+  if (dxProcessMessages() != 0) {
+    std::fprintf(stderr, "pacing: the platform did not start\n");
+    return 1;
+  }
+  if (!o.stage.empty() && !enterBattle(game, o.stage)) {
+    std::fprintf(stderr, "pacing: cannot enter the battle %s\n", o.stage.c_str());
+    game.shutDown();
+    return 1;
+  }
+  for (int i = 0; i < o.warmup; ++i) game.iterate();
+
+  if (o.quit) {
+    // Escape, as a player quits: the loop ends, then the shut-down runs.
+    dxtest::setKey(DIK_ESCAPE, true);
+    const long long t0 = realUs();
+    while (game.iterate()) {
+    }
+    const long long t1 = realUs();
+    game.shutDown();
+    const long long t2 = realUs();
+    game.clearScenes();
+    std::printf("quit: loop left after %.2f ms, shut-down %.2f ms\n", ms(t1 - t0), ms(t2 - t1));
+    return 0;
+  }
+
+  const unsigned drawn0 = game.drawnFrames;
+  const unsigned shown0 = dxtest::presentedFrames();
+  std::vector<long long> times;
+  times.reserve(static_cast<size_t>(o.iterations));
+  const long long start = realUs();
+  long long last = start;
+  int run = 0;
+  for (; run < o.iterations; ++run) {
+    if (!game.iterate()) break;
+    const long long now = realUs();
+    times.push_back(now - last);
+    last = now;
+  }
+  const long long total = last - start;
+  const unsigned drawn = game.drawnFrames - drawn0;
+  const unsigned shown = dxtest::presentedFrames() - shown0;
+  game.shutDown();
+  game.clearScenes();
+
+  std::vector<long long> sorted = times;
+  std::sort(sorted.begin(), sorted.end());
+  auto pct = [&](double p) {
+    if (sorted.empty()) return 0.0;
+    const size_t i = std::min(sorted.size() - 1, static_cast<size_t>(p * static_cast<double>(sorted.size())));
+    return ms(sorted[i]);
+  };
+  const int over = static_cast<int>(std::count_if(times.begin(), times.end(),
+                                                  [](long long t) { return t > 16667; }));
+  const double seconds = static_cast<double>(total) / 1e6;
+  std::printf("%s%s, video %s\n", o.stage.empty() ? "title" : ("battle " + o.stage).c_str(),
+              o.unpaced ? " (unpaced)" : "",
+              std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "(default)");
+  std::printf("iterations %d in %.2f s (%.1f/s); drawn %u, presented %u (%.1f/s, %.1f of 60 iterations)\n", run,
+              seconds, run / seconds, drawn, shown, shown / seconds, run ? 60.0 * shown / run : 0.0);
+  std::printf("iteration ms: min %.2f  median %.2f  p90 %.2f  p99 %.2f  max %.2f; over 16.67 ms: %d\n",
+              pct(0.0), pct(0.5), pct(0.9), pct(0.99), sorted.empty() ? 0.0 : ms(sorted.back()), over);
+  std::printf("peak RSS %.1f MB\n", static_cast<double>(peakRssKb()) / 1024.0);
+  return 0;
+}
