@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "battle/effects/sim_effect_data.h"
 #include "battle/map/map.h"
 #include "battle/map/ranges.h"
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/scene/sim_scene_draw.h"
 #include "battle/sim_scene_data.h"
+#include "battle/stage/stage_data.h"
 #include "battle/stage/stage_file.h"
 #include "battle/units/unit.h"
 #include "bench_content.h"
@@ -158,6 +160,10 @@ std::string heavyStageFile() {
     u.x = 32 + i % 10 * 2;
     u.y = 32 + i / 10 * 3;
     u.facing = 1 + i % 4;
+    u.maxHP = u.hp = 30;
+    u.move = 5;
+    u.attack = 5;
+    u.range = 1;
     clear(u.x, u.y);
     s.units.push_back(u);
   }
@@ -166,6 +172,8 @@ std::string heavyStageFile() {
     clear(x, y);
     s.crystals.emplace_back(x, y);
   }
+  // Ends only when every ally is lost, so the measured battle goes on.
+  s.settings.defeatType = DEFEAT_ALL_ALLIES;
   s.settings.cursorStartX = 32;
   s.settings.cursorStartY = 32;
   // Cell (40, 40) near the middle of the screen.
@@ -177,11 +185,25 @@ std::string heavyStageFile() {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// What a heavy battle shows besides the map, units and crystals. Effects and
-// panels join this list as they land, one line each.
+// What a heavy battle shows besides the map, units and crystals, one line each.
 using HeavyExtra = void (*)(SimSceneController&);
 const HeavyExtra kHeavyExtras[] = {
     [](SimSceneController& c) { c.sim()->crystalPreview = 1; },  // the crystal preview and its hint
+    // The first unit selected under the cursor: the unit panel, the map panel.
+    [](SimSceneController& c) {
+      SimSceneData& d = *c.sim();
+      d.selectedUnit = 0;
+      d.conditionsShown = 1;
+      d.cursorX = d.units[0]->cellX;
+      d.cursorY = d.units[0]->cellY;
+    },
+    // Its attack effect running: the fire ball's pictures, added light.
+    [](SimSceneController& c) {
+      SimSceneData& d = *c.sim();
+      d.units[0]->attacking = 1;
+      d.effectData->currentFrames = d.effectData->fireBallFrames;
+      d.effectData->frameIndex = 12;
+    },
 };
 
 struct HeavyBattle {
@@ -202,12 +224,15 @@ struct HeavyBattle {
     while (dxGetAsyncLoadCount() != 0) dxWaitMilliseconds(1);
     battle->started = 1;  // no start script: the battle itself is measured
     overlayActive = false;
-    for (HeavyExtra extra : kHeavyExtras) extra(*battle);
+    ok = battle->sim()->units.size() == 60;
+    if (ok)
+      for (HeavyExtra extra : kHeavyExtras) extra(*battle);
     // A second of play first: the frame after the loading wait counts as
     // slow and is skipped, as in the game, and the first frames make each
     // picture's texture once.
-    ok = battle->sim()->units.size() == 60;
     for (int i = 0; ok && i < 60; ++i) ok = game.iterate();
+    // The play must not have ended what the extras started.
+    ok = ok && battle->sim()->selectedUnit == 0 && battle->sim()->units[0]->attacking;
   }
   ~HeavyBattle() {
     game.shutDown();
