@@ -157,9 +157,15 @@ bool ScriptReader::loadScript(const std::vector<std::string>& paths, const std::
 void ScriptReader::step() {
   // Fast continuation is a loop, so a long fast run never nests.
   for (;;) {
-    if (lineWait || pageWait || pos >= size) return;
-    if (runUnit() == UnitEnd::EndStep) return;
-    if (skipLevel != SKIP_FAST) return;
+    if (lineWait || pageWait || pos >= size) break;
+    if (runUnit() == UnitEnd::EndStep) break;
+    if (skipLevel != SKIP_FAST) break;
+  }
+  // The saves a step asked for are written once, at its end: a fast run
+  // through many システムセーブ lines costs one file write, not one each.
+  if (saveRequested_) {
+    saveRequested_ = false;
+    systemData.save(0);
   }
 }
 
@@ -493,7 +499,7 @@ bool ScriptReader::runWord(int index) {
         } else if (args[0] == "十章アナザー解放") {
           systemData.flags[SAVE_FLAG_CHAPTER10_ANOTHER_UNLOCKED] = 1;
         }
-        systemData.save(0);
+        saveRequested_ = true;
       }
       break;
     case W_REMOVE_SCENE:
@@ -535,8 +541,10 @@ void ScriptReader::showPortrait() {
   for (int handle : layer->subLayer->images) {
     if (std::find(layer->images.begin(), layer->images.end(), handle) == layer->images.end()) dxDeleteImage(handle);
   }
-  // The outgoing picture: the whole layer as it stands, faded out by the scene.
-  *layer->subLayer = static_cast<const BaseLayer&>(*layer);
+  // The outgoing picture: the layer as it shows now, faded out by the scene.
+  // Its queued tweens are not copied: nothing steps the outgoing picture, and
+  // copying them made a run of changes cost the square of their count.
+  layer->subLayer->copyPicture(*layer);
   layer->images.clear();
   if (layer->addImage(kUpdateFolder + file) == -1) layer->addImage(kPortraitFolder + file);
   // The same picture again keeps its alpha: no fade.

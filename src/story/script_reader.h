@@ -78,4 +78,6 @@ class ScriptReader {
   CharactorLayer* slotLayer(int slot) const;
 
   int jumpDepth_ = 0;
+  // A システムセーブ ran in this step: the save is written when it ends.
+  bool saveRequested_ = false;
 };
