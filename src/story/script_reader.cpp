@@ -161,6 +161,7 @@ void ScriptReader::step() {
     if (runUnit() == UnitEnd::EndStep) break;
     if (skipLevel != SKIP_FAST) break;
   }
+  loadPendingPortraits();
   // The saves a step asked for are written once, at its end: a fast run
   // through many システムセーブ lines costs one file write, not one each.
   if (saveRequested_) {
@@ -546,13 +547,43 @@ void ScriptReader::showPortrait() {
   // copying them made a run of changes cost the square of their count.
   layer->subLayer->copyPicture(*layer);
   layer->images.clear();
-  if (layer->addImage(kUpdateFolder + file) == -1) layer->addImage(kPortraitFolder + file);
+  // The pictures are loaded when the step ends: a fast run through many
+  // changes shows only the last one and its predecessor, so only those two
+  // are read, not one file per change.
+  auto it = std::find_if(pendingPortraits_.begin(), pendingPortraits_.end(),
+                         [&](const PendingPortrait& p) { return p.layer == layer; });
+  if (it == pendingPortraits_.end()) it = pendingPortraits_.insert(it, PendingPortrait{layer, {}, {}, 0});
+  PendingPortrait& pending = *it;
+  pending.before = std::move(pending.now);
+  pending.now.assign(args.begin() + 1, args.begin() + (args.size() >= 3 ? 3 : 2));
+  ++pending.changes;
   // The same picture again keeps its alpha: no fade.
   if (layer->name != file) layer->alpha = 0;
   layer->name = file;
   layer->addTween(255, 400, TWEEN_ALPHA);
-  if (args.size() >= 3) layer->addImage(kPortraitFolder + args[2]);
   args.clear();
+}
+
+namespace {
+
+// A portrait's picture: "UPDATE/" first, then the portrait folder; a second
+// file is drawn over it with the same geometry.
+void loadPortrait(BaseLayer& layer, const std::vector<std::string>& files) {
+  if (files.empty()) return;
+  if (layer.addImage(kUpdateFolder + files[0]) == -1) layer.addImage(kPortraitFolder + files[0]);
+  if (files.size() >= 2) layer.addImage(kPortraitFolder + files[1]);
+}
+
+}  // namespace
+
+void ScriptReader::loadPendingPortraits() {
+  for (const PendingPortrait& pending : pendingPortraits_) {
+    loadPortrait(*pending.layer, pending.now);
+    // After two or more changes the outgoing copy was taken before its own
+    // pictures were read.
+    if (pending.changes >= 2) loadPortrait(*pending.layer->subLayer, pending.before);
+  }
+  pendingPortraits_.clear();
 }
 
 void ScriptReader::jump() {

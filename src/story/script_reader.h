@@ -77,7 +77,18 @@ class ScriptReader {
   bool argReal(size_t index, double& out) const;
   CharactorLayer* slotLayer(int slot) const;
 
+  // Loads the pictures of the portrait changes made in this step.
+  void loadPendingPortraits();
+
   int jumpDepth_ = 0;
+  // Portrait changes of this step whose pictures are not read yet: the files
+  // of the last change and of the one before it, per layer.
+  struct PendingPortrait {
+    CharactorLayer* layer = nullptr;
+    std::vector<std::string> now, before;
+    int changes = 0;
+  };
+  std::vector<PendingPortrait> pendingPortraits_;  // in the order of their first change
   // A システムセーブ ran in this step: the save is written when it ends.
   bool saveRequested_ = false;
 };
