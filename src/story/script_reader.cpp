@@ -1,7 +1,10 @@
 #include "story/script_reader.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -321,11 +324,15 @@ int ScriptReader::parseArgs() {
 
 bool ScriptReader::argInt(size_t index, int& out) const {
   if (index >= args.size()) return false;
-  std::istringstream in(args[index]);
-  int value = 0;
-  in >> value;
-  if (in.fail()) return false;
-  out = value;
+  // As a decimal stream extraction reads it (leading blanks, a sign, the
+  // digits up to the first other byte; none or out of range fails), without
+  // the cost of building a stream for every number of a long fast run.
+  const char* text = args[index].c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || errno == ERANGE || value < INT_MIN || value > INT_MAX) return false;
+  out = static_cast<int>(value);
   return true;
 }
 
@@ -552,7 +559,7 @@ void ScriptReader::showPortrait() {
   // are read, not one file per change.
   auto it = std::find_if(pendingPortraits_.begin(), pendingPortraits_.end(),
                          [&](const PendingPortrait& p) { return p.layer == layer; });
-  if (it == pendingPortraits_.end()) it = pendingPortraits_.insert(it, PendingPortrait{layer, {}, {}, 0});
+  if (it == pendingPortraits_.end()) it = pendingPortraits_.insert(it, PendingPortrait{layer, {}, {}, 0, nullptr});
   PendingPortrait& pending = *it;
   pending.before = std::move(pending.now);
   pending.now.assign(args.begin() + 1, args.begin() + (args.size() >= 3 ? 3 : 2));
@@ -560,7 +567,13 @@ void ScriptReader::showPortrait() {
   // The same picture again keeps its alpha: no fade.
   if (layer->name != file) layer->alpha = 0;
   layer->name = file;
-  layer->addTween(255, 400, TWEEN_ALPHA);
+  // Within one step no frame passes: a fade this step already queued on the
+  // layer has not started, and a second one would move the alpha exactly
+  // alike, so one is kept rather than one per change.
+  if (pending.fade == nullptr || layer->tracks.empty() || layer->tracks.back() != pending.fade) {
+    layer->addTween(255, 400, TWEEN_ALPHA);
+    pending.fade = layer->tracks.back();
+  }
   args.clear();
 }
 

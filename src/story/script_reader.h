@@ -8,6 +8,7 @@
 
 class NovelSceneData;
 class CharactorLayer;
+struct TweenTrack;
 
 enum SkipLevel { SKIP_NONE = 0, SKIP_ARMED = 1, SKIP_FAST = 2 };
 
@@ -87,6 +88,7 @@ class ScriptReader {
     CharactorLayer* layer = nullptr;
     std::vector<std::string> now, before;
     int changes = 0;
+    const TweenTrack* fade = nullptr;  // the fade this step queued last
   };
   std::vector<PendingPortrait> pendingPortraits_;  // in the order of their first change
   // A システムセーブ ran in this step: the save is written when it ends.

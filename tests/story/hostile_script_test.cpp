@@ -24,12 +24,14 @@ TEST_F(HostileScript, PortraitChangesInOneFastStepCopyNoQueuedFades) {
   constexpr int kChanges = 32000;
   script("t.txt", lines("@立ち絵 0 missing.png\r\n", kChanges));
   ReaderRig rig("t.txt");
+  CharactorLayer* c = rig.data.characters[0];
+  const size_t tracks = c->tracks.size();
   rig.reader.skipLevel = SKIP_FAST;
   rig.reader.step();
   EXPECT_EQ(rig.reader.pos, rig.reader.size);  // the whole script ran in the one step
-  CharactorLayer* c = rig.data.characters[0];
   EXPECT_EQ(c->name, "missing.png");
   EXPECT_TRUE(c->subLayer->tracks.empty());
+  EXPECT_EQ(c->tracks.size(), tracks + 1);  // one fade, not one per change
   EXPECT_EQ(c->subLayer->name, "missing.png");
 }
 
