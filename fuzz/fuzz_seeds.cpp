@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
         const std::vector<uint8_t> block =
             archive::encodeArchiveData(reinterpret_cast<const uint8_t*>(repetitive.data()), repetitive.size());
         put(dir / "archive_block" / "text.bin", block);
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < 4000; ++i) bytes.push_back(static_cast<uint8_t>((i * i) >> 3));
+        put(dir / "archive_block" / "bytes.bin", archive::encodeArchiveData(bytes.data(), bytes.size()));
       }
     }
   }

@@ -43,7 +43,6 @@ if [ -d "$run/Resource" ]; then
     n=$((n + 1)); iconv -f CP932 -t UTF-8 "$f" > "$corpus/script/s$n.txt" 2>/dev/null || true
   done
 fi
-[ -f "$build/run-packed/Resource.dat" ] && cp "$build/run-packed/Resource.dat" "$corpus/archive_block/" 2>/dev/null || true
 
 out="$here/fuzz-out"
 mkdir -p "$out"
