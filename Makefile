@@ -1,13 +1,14 @@
 # make run    installs what is missing, builds, generates the content, plays.
 # make test   the same set-up, then every test headless (and the sanitizer run in CI).
 # make bench  the benchmarks.
+# make fuzz   every reader under libFuzzer (clang), FUZZ_SECONDS each.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 # RESOURCES=packed plays from the packed archives instead of the loose files.
 RESOURCES ?= loose
 
-.PHONY: all deps configure build run test test-asan bench clean
+.PHONY: all deps configure build run test test-asan bench fuzz clean
 
 all: build
 
@@ -38,5 +39,12 @@ test-asan:
 bench: build
 	@$(BUILD)/bench/benchmarks
 
+# Seeds come from the generated content of the normal build.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 4
+fuzz: build
+	@cmake --build $(BUILD) --target packed_content
+	@bash fuzz/run.sh $(BUILD) build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-fuzz fuzz-out

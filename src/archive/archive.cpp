@@ -218,17 +218,26 @@ bool ResourceArchive::directoryValid(uint32_t dirOffset) const {
 
 bool ResourceArchive::nameMatches(uint32_t nameOffset, const SearchKey& key) const {
   const uint64_t at = nameOffset;
-  if (at + 4 > blockSize_) return false;
+  if (at + 4 > blockSize_) {
+    fail("a file entry's name lies outside the header block");
+    return false;
+  }
   const uint8_t* p = block_.get() + at;
   const uint16_t units = readU16(p);
   if (units != key.units || readU16(p + 2) != key.checksum) return false;
-  if (at + 4 + 8ull * units > blockSize_) return false;
+  if (at + 4 + 8ull * units > blockSize_) {
+    fail("a file entry's name runs past the header block");
+    return false;
+  }
   return std::memcmp(p + 4, key.upper, 4ull * units) == 0;
 }
 
 bool ResourceArchive::findInDirectory(uint32_t dir, const SearchKey& key, bool wantDirectory,
                                       FileEntry& found) const {
-  if (!directoryValid(dir)) return false;
+  if (!directoryValid(dir)) {
+    fail("a directory record lies outside the header block");
+    return false;
+  }
   const uint8_t* d = block_.get() + header_.directoryTableOffset + dir;
   const uint32_t count = readU32(d + 8);
   const uint32_t first = readU32(d + 12);
@@ -236,7 +245,10 @@ bool ResourceArchive::findInDirectory(uint32_t dir, const SearchKey& key, bool w
   for (uint64_t i = 0; i < count; ++i) {
     const uint64_t off = first + i * size;
     FileEntry e;
-    if (off > UINT32_MAX || !readEntry(static_cast<uint32_t>(off), e)) return false;
+    if (off > UINT32_MAX || !readEntry(static_cast<uint32_t>(off), e)) {
+      fail("a directory's entries run outside the file table");
+      return false;
+    }
     if (e.isDirectory() != wantDirectory) continue;
     if (nameMatches(e.nameOffset, key)) {
       found = e;
@@ -263,7 +275,11 @@ bool ResourceArchive::findFileEntry(const char* innerPath, FileEntry& entry) con
       return findInDirectory(dir, key, false, entry);
     }
     FileEntry sub;
-    if (!findInDirectory(dir, key, true, sub) || !directoryValid(sub.dataOffset)) return false;
+    if (!findInDirectory(dir, key, true, sub)) return false;
+    if (!directoryValid(sub.dataOffset)) {
+      fail("a folder entry points outside the directory table");
+      return false;
+    }
     dir = sub.dataOffset;
     p = rest;
   }
@@ -341,6 +357,13 @@ bool ArchiveStream::open(const ResourceArchive& archive, const char* innerPath) 
   archive_ = &archive;
   entry_ = entry;
   if (archive.version() >= 2 && entry.compressedSize != kStored) {
+    // Decoded whole into memory: a claim beyond the cap is refused before
+    // anything is read or allocated.
+    if (entry.dataSize > kMaxDecodedSize) {
+      report(where, "compressed file decodes to more than the 256 MiB limit");
+      close();
+      return false;
+    }
     // Compressed files are decoded whole now; reads are then copies. The
     // game opens each file twice (size, then contents): the second open
     // finds the first one's bytes.

@@ -33,6 +33,10 @@ constexpr uint32_t kMaxDistance = 16777216;
 // Most output a code byte can stand for (a 3-byte match of 8,195 bytes):
 // a block claiming more is corrupt, which caps what a hostile one can allocate.
 constexpr uint64_t kMaxExpansion = 2732;
+// Largest decoded size of one compressed entry (compressed files are decoded
+// whole into memory). Far above any file the game ships (the largest are a
+// few MB); a bigger claim is refused before anything is allocated.
+constexpr uint64_t kMaxDecodedSize = uint64_t{256} << 20;
 
 inline size_t headerSize(int version) { return version >= 4 ? kHeaderSizeV4 : kHeaderSizeV0; }
 inline size_t fileEntrySize(int version) { return version >= 2 ? kFileEntrySizeV2 : kFileEntrySizeV0; }

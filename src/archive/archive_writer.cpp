@@ -241,32 +241,51 @@ ArchiveWriter::ArchiveWriter(int version, const char* keyString)
 
 ArchiveWriter::ArchiveWriter(int version, const ArchiveKey& key)
     : version_(std::clamp(version, 0, kMaxVersion)), key_(key) {
-  nodes_.push_back(Node{"", true, {}, false, {}});
+  nodes_.push_back(Node{"", true, {}, false, {}, -1});
 }
 
 int ArchiveWriter::child(int parent, const std::string& name, bool folder) {
+  const std::string upper = upperName(name);
   for (int c : nodes_[parent].children) {
-    if (upperName(nodes_[c].name) == upperName(name)) return c;
+    // The reader looks files and folders up apart, each ignoring ASCII case.
+    if (nodes_[c].folder != folder || upperName(nodes_[c].name) != upper) continue;
+    if (folder && nodes_[c].name == name) return c;
+    std::string mine = pathOf(parent);
+    mine += mine.empty() ? name : "/" + name;
+    clash_ = mine + " and " + pathOf(c);
+    return -1;
   }
-  nodes_.push_back(Node{name, folder, {}, false, {}});
+  nodes_.push_back(Node{name, folder, {}, false, {}, parent});
   const int id = static_cast<int>(nodes_.size()) - 1;
   nodes_[parent].children.push_back(id);
   return id;
 }
 
-void ArchiveWriter::addFolder(const std::string& innerPath) {
-  int at = 0;
-  for (const std::string& part : splitPath(innerPath)) at = child(at, part, true);
+std::string ArchiveWriter::pathOf(int node) const {
+  std::string path;
+  for (int n = node; n > 0; n = nodes_[n].parent) path = path.empty() ? nodes_[n].name : nodes_[n].name + "/" + path;
+  return path;
 }
 
-void ArchiveWriter::addFile(const std::string& innerPath, std::vector<uint8_t> data, bool compress) {
-  std::vector<std::string> parts = splitPath(innerPath);
-  if (parts.empty()) return;
+bool ArchiveWriter::addFolder(const std::string& innerPath) {
   int at = 0;
-  for (size_t i = 0; i + 1 < parts.size(); ++i) at = child(at, parts[i], true);
-  const int f = child(at, parts.back(), false);
+  for (const std::string& part : splitPath(innerPath)) {
+    at = child(at, part, true);
+    if (at < 0) return false;
+  }
+  return true;
+}
+
+bool ArchiveWriter::addFile(const std::string& innerPath, std::vector<uint8_t> data, bool compress) {
+  std::vector<std::string> parts = splitPath(innerPath);
+  if (parts.empty()) return false;
+  int at = 0;
+  for (size_t i = 0; i + 1 < parts.size() && at >= 0; ++i) at = child(at, parts[i], true);
+  const int f = at < 0 ? -1 : child(at, parts.back(), false);
+  if (f < 0) return false;
   nodes_[f].data = std::move(data);
   nodes_[f].compress = compress;
+  return true;
 }
 
 std::vector<uint8_t> ArchiveWriter::build() const {

@@ -23,9 +23,14 @@ class ArchiveWriter {
 
   // Adds a file; its inner path is Shift-JIS with '/' or '\', folders made as
   // needed. compress: store it compressed when that is smaller (versions 2
-  // to 5; earlier versions always store).
-  void addFile(const std::string& innerPath, std::vector<uint8_t> data, bool compress = true);
-  void addFolder(const std::string& innerPath);
+  // to 5; earlier versions always store). False, with clash() naming both,
+  // when a name of the same kind differs only in ASCII case from one already
+  // added (the reader could open only one of them); a file and a folder of
+  // one name are both kept, since the reader tells them apart.
+  bool addFile(const std::string& innerPath, std::vector<uint8_t> data, bool compress = true);
+  bool addFolder(const std::string& innerPath);
+  // The last refused name and the one it clashed with, as inner paths.
+  const std::string& clash() const { return clash_; }
 
   // The whole archive file.
   std::vector<uint8_t> build() const;
@@ -39,12 +44,16 @@ class ArchiveWriter {
     std::vector<uint8_t> data;
     bool compress = false;
     std::vector<int> children;  // folders only
+    int parent = -1;
   };
+  // The child of that name and kind, made when missing; -1 on a clash.
   int child(int parent, const std::string& name, bool folder);
+  std::string pathOf(int node) const;
 
   int version_;
   ArchiveKey key_;
   std::vector<Node> nodes_;  // 0 is the root
+  std::string clash_;
 };
 
 }  // namespace archive

@@ -349,6 +349,14 @@ void asyncShutdown() {
 }  // namespace core
 }  // namespace platform
 
+namespace dxtest {
+int asyncLoadsHeld() {
+  AsyncPool& p = pool();
+  std::lock_guard<std::mutex> lock(p.m);
+  return static_cast<int>(p.queue.size() + p.done.size()) + p.pending;
+}
+}  // namespace dxtest
+
 int dxSetAsyncLoad(int flag) {
   std::lock_guard<std::mutex> lock(pool().m);
   pool().enabled = flag != 0;

@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // jpeglib.h needs FILE and size_t declared first.
@@ -41,8 +42,25 @@ void pngError(png_structp png, png_const_charp msg) {
 
 void pngWarning(png_structp, png_const_charp) {}
 
+thread_local size_t pngPeakAllocation = 0;
+
+// libpng's allocations, the largest counted so a test can see that a lying
+// header cost nothing; anything above the chunk limit plus a row of the
+// largest picture is refused outright.
+png_voidp pngMalloc(png_structp, png_alloc_size_t size) {
+  // libpng sizes a text chunk's buffer from its claimed length without
+  // checking it against the chunk limit: refused here, before any memory.
+  if (size > kMaxPngChunkBytes + static_cast<size_t>(kMaxPictureSide) * 8 + 4096) return nullptr;
+  if (size > pngPeakAllocation) pngPeakAllocation = size;
+  return std::malloc(size);
+}
+
+void pngFree(png_structp, png_voidp p) { std::free(p); }
+
 bool decodePng(const unsigned char* data, size_t size, Pixels& out, std::string& error) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning);
+  pngPeakAllocation = 0;
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning, nullptr,
+                                             pngMalloc, pngFree);
   if (!png) {
     error = "out of memory";
     return false;
@@ -64,6 +82,10 @@ bool decodePng(const unsigned char* data, size_t size, Pixels& out, std::string&
   }
   png_set_read_fn(png, &src, pngRead);
   png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+  // Every chunk kept in memory is refused above the limit before libpng
+  // allocates it (a text chunk may claim 2 GB in a 44-byte file).
+  png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+  png_set_chunk_cache_max(png, 128);
   png_read_info(png, info);
   png_uint_32 w = png_get_image_width(png, info);
   png_uint_32 h = png_get_image_height(png, info);
@@ -72,6 +94,7 @@ bool decodePng(const unsigned char* data, size_t size, Pixels& out, std::string&
   if (w == 0 || h == 0 || w > (png_uint_32)kMaxPictureSide || h > (png_uint_32)kMaxPictureSide) {
     png_error(png, "bad size");
   }
+  if ((long long)w * h > kMaxPicturePixels) png_error(png, "picture larger than 4096 x 4096 pixels");
   // Deflate cannot shrink data by much more than 1000:1, so a header that
   // claims far more pixels than the bytes could hold is a lie.
   if ((double)w * h * 4 > (double)size * 1100.0 + (1 << 20)) png_error(png, "implausible size");
@@ -149,6 +172,11 @@ bool decodeJpeg(const unsigned char* data, size_t size, Pixels& out, std::string
       cinfo.image_height > (JDIMENSION)kMaxPictureSide) {
     jpeg_destroy_decompress(&cinfo);
     error = "bad size";
+    return false;
+  }
+  if ((long long)cinfo.image_width * cinfo.image_height > kMaxPicturePixels) {
+    jpeg_destroy_decompress(&cinfo);
+    error = "picture larger than 4096 x 4096 pixels";
     return false;
   }
   // Even a flat JPEG spends a few bits per 8 x 8 block: refuse headers that
@@ -238,6 +266,8 @@ int toByte(double v) {
 }
 
 }  // namespace
+
+size_t lastPngPeakAllocation() { return pngPeakAllocation; }
 
 bool decodePicture(const unsigned char* data, size_t size, Pixels& out, std::string& error) {
   static const unsigned char pngSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};

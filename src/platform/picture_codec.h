@@ -19,6 +19,17 @@ struct Pixels {
 
 // Largest picture side we accept (bigger ones are refused as corrupt).
 constexpr int kMaxPictureSide = 16384;
+// Largest picture area: 4096 x 4096 pixels (64 MiB decoded). The game's
+// biggest pictures are sheets of a few megapixels.
+constexpr long long kMaxPicturePixels = 4096LL * 4096;
+// Largest PNG chunk whose data the decoder keeps in memory (text, colour
+// profile, unknown chunks); picture data is streamed and not limited by it.
+constexpr size_t kMaxPngChunkBytes = size_t{8} << 20;
+
+// The largest single block the last PNG decode on this thread was given by
+// libpng's allocator (a test hook: a hostile header must be refused before it
+// costs memory).
+size_t lastPngPeakAllocation();
 
 // PNG or JPEG by signature. False (with a reason) for anything else,
 // truncated or corrupt data.

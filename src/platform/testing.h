@@ -64,6 +64,10 @@ void clearTrace();
 const std::vector<DrawCall>& drawTrace();
 const std::vector<SoundCall>& soundTrace();
 
+// Loads the asynchronous pool still holds (queued, decoded but not
+// finished, or counted pending), read without finishing any.
+int asyncLoadsHeld();
+
 // The path a picture or sound handle was loaded from ("" when unknown).
 std::string handlePath(int handle);
 

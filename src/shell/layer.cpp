@@ -28,7 +28,23 @@ BaseLayer& BaseLayer::operator=(const BaseLayer& other) {
 
 BaseLayer::~BaseLayer() { clearTracks(); }
 
+void BaseLayer::copyPicture(const BaseLayer& o) {
+  if (this == &o) return;
+  clearTracks();
+  copyFields(o);
+  currentTrack = 0;
+  finished.clear();
+}
+
 void BaseLayer::copyFrom(const BaseLayer& o) {
+  copyFields(o);
+  tracks.clear();
+  for (const TweenTrack* t : o.tracks) tracks.push_back(new TweenTrack(*t));
+  currentTrack = o.currentTrack;
+  finished = o.finished;
+}
+
+void BaseLayer::copyFields(const BaseLayer& o) {
   images = o.images;
   image = o.image;
   pulse = o.pulse;
@@ -42,10 +58,6 @@ void BaseLayer::copyFrom(const BaseLayer& o) {
   angle = o.angle;
   mirror = o.mirror;
   name = o.name;
-  tracks.clear();
-  for (const TweenTrack* t : o.tracks) tracks.push_back(new TweenTrack(*t));
-  currentTrack = o.currentTrack;
-  finished = o.finished;
 }
 
 void BaseLayer::clearTracks() {

@@ -35,6 +35,9 @@ class BaseLayer {
   BaseLayer() = default;
   BaseLayer(const BaseLayer& other);
   BaseLayer& operator=(const BaseLayer& other);
+  // The pictures, geometry, alpha, mirror flag and name of other; this
+  // layer's tween tracks are dropped and none of other's are copied.
+  void copyPicture(const BaseLayer& other);
   // Virtual so a layer deleted through a base pointer is destroyed whole.
   virtual ~BaseLayer();
 
@@ -77,6 +80,7 @@ class BaseLayer {
   double* field(int property);
   void markFinished(int track);
   void copyFrom(const BaseLayer& other);
+  void copyFields(const BaseLayer& other);  // everything but the tracks
   void clearTracks();
 };
 

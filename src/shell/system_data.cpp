@@ -164,6 +164,8 @@ constexpr StatField kStatFields[] = {
 };
 constexpr int kGolemsByKindOffset = 136;
 
+int saveWriteCount = 0;
+
 // Where the previous save goes when it exists but cannot be opened, so that
 // writing the defaults never destroys it.
 void setAsideUnreadableSave() {
@@ -177,6 +179,23 @@ void setAsideUnreadableSave() {
   }
   fs::rename(save, aside, ec);
   std::fprintf(stderr, "%s cannot be read; kept as %s\n", save.c_str(), aside.c_str());
+}
+
+// A damaged save is read as far as it goes, and the next save would replace
+// it: its bytes are copied aside first, so nothing the player had is lost.
+void keepDamagedSave(const char* damage) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path save = dxNativePath(savefile::kFileName);
+  const fs::path copy = dxNativePath(savefile::kDamagedName);
+  fs::copy_file(save, copy, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    std::fprintf(stderr, "%s is damaged (%s) and cannot be copied aside: %s\n", save.c_str(), damage,
+                 ec.message().c_str());
+  } else {
+    std::fprintf(stderr, "%s is damaged (%s); read as far as it goes, a copy is kept as %s\n", save.c_str(),
+                 damage, copy.c_str());
+  }
 }
 
 }  // namespace
@@ -214,16 +233,21 @@ std::vector<unsigned char> encode(const SystemData& data) {
   return out;
 }
 
-void decode(const unsigned char* bytes, size_t size, SystemData& data) {
+const char* decode(const unsigned char* bytes, size_t size, SystemData& data) {
   const Reader in{bytes, bytes ? size : 0};
+  const char* damage = nullptr;
+  if (in.size < static_cast<size_t>(kEntriesOffset)) damage = "shorter than its fixed part";
   in.i16(0, windowModeSetting);
   in.i16(2, bgmVolume);
   in.i16(4, seVolume);
   // Options outside their ranges (a damaged file) fall back into them, so the
   // option screen never shows or applies an impossible value.
+  const int oldValues[3] = {windowModeSetting, bgmVolume, seVolume};
   bgmVolume = std::clamp(bgmVolume, 0, 100);
   seVolume = std::clamp(seVolume, 0, 100);
   if (windowModeSetting != 0) windowModeSetting = 1;
+  if (!damage && (oldValues[0] != windowModeSetting || oldValues[1] != bgmVolume || oldValues[2] != seVolume))
+    damage = "an option setting out of range";
   for (int i = 0; i < 8; ++i) in.i16(6 + 2 * i, data.flags[i]);
   if (data.flags[SAVE_FLAG_ENDING_SEEN] == 1) data.flags[SAVE_FLAG_EXTRA_UNLOCKED] = 1;
 
@@ -236,12 +260,18 @@ void decode(const unsigned char* bytes, size_t size, SystemData& data) {
 
   int count = 0;
   in.i16(kCountOffset, count);
+  if (!damage && count < 0) damage = "a negative record count";
   size_t p = kEntriesOffset;
   for (int e = 0; e < count; ++e) {
     int length = 0;
     // A name running past the end stops the reading: nothing after it can
     // be trusted to line up.
-    if (!in.i16(p, length) || length < 0 || static_cast<size_t>(length) > in.size - p - 2) break;
+    if (!in.i16(p, length) || length < 0 || static_cast<size_t>(length) > in.size - p - 2) {
+      if (!damage) damage = "a record runs past the end or has a negative name length";
+      break;
+    }
+    if (!damage && in.size - p - 2 - static_cast<size_t>(length) < static_cast<size_t>(kEntryFixedSize))
+      damage = "the last record is cut short";
     const std::string name(reinterpret_cast<const char*>(in.bytes + p + 2), static_cast<size_t>(length));
     p += 2 + static_cast<size_t>(length);
 
@@ -278,7 +308,12 @@ void decode(const unsigned char* bytes, size_t size, SystemData& data) {
     }
     p += kEntryFixedSize;
   }
+  // Bytes after the last entry: the count is smaller than what was written.
+  if (!damage && in.size >= static_cast<size_t>(kEntriesOffset) && p < in.size) damage = "bytes after the last record";
+  return damage;
 }
+
+int writesSoFar() { return saveWriteCount; }
 
 }  // namespace savefile
 
@@ -291,7 +326,8 @@ void SystemData::load() {
   }
   std::vector<unsigned char> bytes;
   long long size = dxGetFileSize(savefile::kFileName);
-  if (size > kMaxSaveBytes) size = kMaxSaveBytes;
+  const bool oversized = size > kMaxSaveBytes;
+  if (oversized) size = kMaxSaveBytes;
   if (size > 0) {
     bytes.assign(static_cast<size_t>(size), 0);
     // Only what was really read counts: a short read is a short file.
@@ -300,7 +336,9 @@ void SystemData::load() {
   }
   dxDeleteHandle(handle);
 
-  savefile::decode(bytes.data(), bytes.size(), *this);
+  const char* damage = savefile::decode(bytes.data(), bytes.size(), *this);
+  if (oversized) damage = "longer than any save";
+  if (damage) keepDamagedSave(damage);
 
   for (size_t i = 36; i < stageRecords.size(); ++i) {
     StageRecord& r = stageRecords[i];
@@ -320,6 +358,7 @@ void SystemData::save(int backup) {
     dxDebugString("!!!cannot open\n");
     std::exit(1);
   }
+  ++saveWriteCount;
   dxLogText("ステージデータ保存完了\n");
 }
 

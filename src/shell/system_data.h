@@ -163,7 +163,14 @@ constexpr int kEntryFixedSize = 46;  // after the length and the name
 
 // The bytes save() writes for this data and the current option settings.
 std::vector<unsigned char> encode(const SystemData& data);
+// Where load() keeps a copy of a save it found damaged, before anything
+// overwrites it (the last damaged one).
+constexpr const char* kDamagedName = "SYSTEM_DATA.bin.damaged";
 // Reads the bytes over data (and the option settings); what the bytes do
-// not hold keeps its value.
-void decode(const unsigned char* bytes, size_t size, SystemData& data);
+// not hold keeps its value. Returns null for a clean save, else what is
+// damaged (short, a count or length out of range, bytes after the last
+// entry, a value brought back into range).
+const char* decode(const unsigned char* bytes, size_t size, SystemData& data);
+// Save files written so far in this run (tests count them).
+int writesSoFar();
 }  // namespace savefile

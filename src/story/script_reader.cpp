@@ -1,7 +1,10 @@
 #include "story/script_reader.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -157,9 +160,16 @@ bool ScriptReader::loadScript(const std::vector<std::string>& paths, const std::
 void ScriptReader::step() {
   // Fast continuation is a loop, so a long fast run never nests.
   for (;;) {
-    if (lineWait || pageWait || pos >= size) return;
-    if (runUnit() == UnitEnd::EndStep) return;
-    if (skipLevel != SKIP_FAST) return;
+    if (lineWait || pageWait || pos >= size) break;
+    if (runUnit() == UnitEnd::EndStep) break;
+    if (skipLevel != SKIP_FAST) break;
+  }
+  loadPendingPortraits();
+  // The saves a step asked for are written once, at its end: a fast run
+  // through many システムセーブ lines costs one file write, not one each.
+  if (saveRequested_) {
+    saveRequested_ = false;
+    systemData.save(0);
   }
 }
 
@@ -314,11 +324,15 @@ int ScriptReader::parseArgs() {
 
 bool ScriptReader::argInt(size_t index, int& out) const {
   if (index >= args.size()) return false;
-  std::istringstream in(args[index]);
-  int value = 0;
-  in >> value;
-  if (in.fail()) return false;
-  out = value;
+  // As a decimal stream extraction reads it (leading blanks, a sign, the
+  // digits up to the first other byte; none or out of range fails), without
+  // the cost of building a stream for every number of a long fast run.
+  const char* text = args[index].c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || errno == ERANGE || value < INT_MIN || value > INT_MAX) return false;
+  out = static_cast<int>(value);
   return true;
 }
 
@@ -493,7 +507,7 @@ bool ScriptReader::runWord(int index) {
         } else if (args[0] == "十章アナザー解放") {
           systemData.flags[SAVE_FLAG_CHAPTER10_ANOTHER_UNLOCKED] = 1;
         }
-        systemData.save(0);
+        saveRequested_ = true;
       }
       break;
     case W_REMOVE_SCENE:
@@ -535,16 +549,54 @@ void ScriptReader::showPortrait() {
   for (int handle : layer->subLayer->images) {
     if (std::find(layer->images.begin(), layer->images.end(), handle) == layer->images.end()) dxDeleteImage(handle);
   }
-  // The outgoing picture: the whole layer as it stands, faded out by the scene.
-  *layer->subLayer = static_cast<const BaseLayer&>(*layer);
+  // The outgoing picture: the layer as it shows now, faded out by the scene.
+  // Its queued tweens are not copied: nothing steps the outgoing picture, and
+  // copying them made a run of changes cost the square of their count.
+  layer->subLayer->copyPicture(*layer);
   layer->images.clear();
-  if (layer->addImage(kUpdateFolder + file) == -1) layer->addImage(kPortraitFolder + file);
+  // The pictures are loaded when the step ends: a fast run through many
+  // changes shows only the last one and its predecessor, so only those two
+  // are read, not one file per change.
+  auto it = std::find_if(pendingPortraits_.begin(), pendingPortraits_.end(),
+                         [&](const PendingPortrait& p) { return p.layer == layer; });
+  if (it == pendingPortraits_.end()) it = pendingPortraits_.insert(it, PendingPortrait{layer, {}, {}, 0, nullptr});
+  PendingPortrait& pending = *it;
+  pending.before = std::move(pending.now);
+  pending.now.assign(args.begin() + 1, args.begin() + (args.size() >= 3 ? 3 : 2));
+  ++pending.changes;
   // The same picture again keeps its alpha: no fade.
   if (layer->name != file) layer->alpha = 0;
   layer->name = file;
-  layer->addTween(255, 400, TWEEN_ALPHA);
-  if (args.size() >= 3) layer->addImage(kPortraitFolder + args[2]);
+  // Within one step no frame passes: a fade this step already queued on the
+  // layer has not started, and a second one would move the alpha exactly
+  // alike, so one is kept rather than one per change.
+  if (pending.fade == nullptr || layer->tracks.empty() || layer->tracks.back() != pending.fade) {
+    layer->addTween(255, 400, TWEEN_ALPHA);
+    pending.fade = layer->tracks.back();
+  }
   args.clear();
+}
+
+namespace {
+
+// A portrait's picture: "UPDATE/" first, then the portrait folder; a second
+// file is drawn over it with the same geometry.
+void loadPortrait(BaseLayer& layer, const std::vector<std::string>& files) {
+  if (files.empty()) return;
+  if (layer.addImage(kUpdateFolder + files[0]) == -1) layer.addImage(kPortraitFolder + files[0]);
+  if (files.size() >= 2) layer.addImage(kPortraitFolder + files[1]);
+}
+
+}  // namespace
+
+void ScriptReader::loadPendingPortraits() {
+  for (const PendingPortrait& pending : pendingPortraits_) {
+    loadPortrait(*pending.layer, pending.now);
+    // After two or more changes the outgoing copy was taken before its own
+    // pictures were read.
+    if (pending.changes >= 2) loadPortrait(*pending.layer->subLayer, pending.before);
+  }
+  pendingPortraits_.clear();
 }
 
 void ScriptReader::jump() {

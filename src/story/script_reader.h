@@ -8,6 +8,7 @@
 
 class NovelSceneData;
 class CharactorLayer;
+struct TweenTrack;
 
 enum SkipLevel { SKIP_NONE = 0, SKIP_ARMED = 1, SKIP_FAST = 2 };
 
@@ -77,5 +78,19 @@ class ScriptReader {
   bool argReal(size_t index, double& out) const;
   CharactorLayer* slotLayer(int slot) const;
 
+  // Loads the pictures of the portrait changes made in this step.
+  void loadPendingPortraits();
+
   int jumpDepth_ = 0;
+  // Portrait changes of this step whose pictures are not read yet: the files
+  // of the last change and of the one before it, per layer.
+  struct PendingPortrait {
+    CharactorLayer* layer = nullptr;
+    std::vector<std::string> now, before;
+    int changes = 0;
+    const TweenTrack* fade = nullptr;  // the fade this step queued last
+  };
+  std::vector<PendingPortrait> pendingPortraits_;  // in the order of their first change
+  // A システムセーブ ran in this step: the save is written when it ends.
+  bool saveRequested_ = false;
 };

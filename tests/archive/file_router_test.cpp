@@ -3,12 +3,14 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "archive/archive_writer.h"
@@ -386,8 +388,16 @@ TEST_F(RouterTest, CorruptArchivesAreRefusedWithoutACrash) {
     dir_.write(folder + ".dat", bad);
     dir_.write(folder + "/a.txt", "loose");
     dir_.write(folder + "/sub/b.txt", "loose");
+    ::testing::internal::CaptureStderr();
     const std::string a = read((folder + "/a.txt").c_str());
     const std::string b = read((folder + "/sub/b.txt").c_str());
+    // Every refusal says so: a file is never just missing.
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    for (const std::string& got : {a, b}) {
+      if (got == "<fail>" || got == "loose") {
+        EXPECT_NE(err.find(folder), std::string::npos) << "no line for " << got << ": " << err;
+      }
+    }
     if (std::strcmp(c.a, "<any>") != 0) {
       EXPECT_EQ(a, c.a);
     }
@@ -427,22 +437,52 @@ TEST_F(RouterTest, EntriesSharingDataDoNotShareDecodedBytesOfAnotherSize) {
 namespace archive {
 namespace {
 
+// A damaged archive gives each file either exactly its bytes or a refusal,
+// unless the damage hit what decides that file's bytes (the header, its
+// entry, its stored data), where any bytes of the claimed size may come.
 TEST_F(RouterTest, RandomDamageNeverEscapesTheBuffers) {
   std::mt19937 rng(11);
+  const std::string textA = scriptText(3000);
+  const Bytes bytesB = randomBytes(500, 3);
+  int exact = 0, refused = 0;
   for (int version : {2, 5}) {
     ArchiveWriter w(version, BRINDLEWICK_ARCHIVE_KEY);
-    w.addFile("a.txt", bytesOf(scriptText(3000)));
-    w.addFile("sub/b.bin", randomBytes(500, 3), false);
+    w.addFile("a.txt", bytesOf(textA));
+    w.addFile("sub/b.bin", bytesB, false);
     const Bytes image = w.build();
-    Bytes head(image.begin(), image.begin() + 24);
-    applyKey(head.data(), head.size(), 0, createKey(BRINDLEWICK_ARCHIVE_KEY));
-    const size_t tables = get32(head, 12) + get32(head, 4);  // header and block come first
+    const ArchiveKey key = createKey(BRINDLEWICK_ARCHIVE_KEY);
+    Bytes head(image.begin(), image.begin() + 28);
+    applyKey(head.data(), head.size(), 0, key);
+    const uint32_t blockAt = get32(head, 12), blockSize = get32(head, 4), dataStart = get32(head, 8);
+    const size_t tables = blockAt + blockSize;  // header and block come first
+    Bytes block(image.begin() + blockAt, image.begin() + blockAt + blockSize);
+    applyKey(block.data(), block.size(), version == 5 ? 0 : blockAt, key);
+    // Entries: root, A.TXT, SUB, then SUB's B.BIN (44 bytes each).
+    struct Span {
+      size_t from, to;
+    };
+    auto spansOf = [&](size_t entry) {
+      const size_t at = get32(head, 16) + entry * 44;
+      const uint32_t stored = get32(block, at + 40) == kStored ? get32(block, at + 36) : get32(block, at + 40);
+      const size_t data = dataStart + get32(block, at + 32);
+      return std::vector<Span>{{0, 28}, {blockAt + at, blockAt + at + 44}, {data, data + stored}};
+    };
+    const std::vector<Span> spansA = spansOf(1), spansB = spansOf(3);
     for (int i = 0; i < 150; ++i) {
       Bytes bad = image;
+      std::vector<size_t> hits;
       for (int k = 1 + static_cast<int>(rng() % 4); k > 0; --k) {
         const size_t at = rng() % 4 ? rng() % tables : rng() % bad.size();
+        const auto was = bad[at];
         bad[at] = static_cast<uint8_t>(rng());
+        if (bad[at] != was) hits.push_back(at);
       }
+      auto touched = [&](const std::vector<Span>& spans) {
+        for (size_t at : hits)
+          for (const Span& sp : spans)
+            if (at >= sp.from && at < sp.to) return true;
+        return false;
+      };
       // Appended piece by piece: GCC 12 at -O3 misreads "F" + string (-Wrestrict).
       std::string folder = std::to_string(version);
       folder.insert(folder.begin(), 'F');
@@ -450,12 +490,107 @@ TEST_F(RouterTest, RandomDamageNeverEscapesTheBuffers) {
       folder += std::to_string(i);
       dir_.write(folder + ".dat", bad);
       ::testing::internal::CaptureStderr();
-      read((folder + "/a.txt").c_str());
-      read((folder + "/sub/b.bin").c_str());
+      const std::string a = read((folder + "/a.txt").c_str());
+      const std::string b = read((folder + "/sub/b.bin").c_str());
       ::testing::internal::GetCapturedStderr();
+      for (const auto& [got, want, spans] :
+           {std::tuple{a, textA, spansA}, std::tuple{b, textOf(bytesB), spansB}}) {
+        if (got == want) ++exact;
+        else if (got == "<fail>") ++refused;
+        else EXPECT_TRUE(touched(spans)) << folder << ": other bytes though nothing of the file was hit";
+      }
     }
   }
+  // The damage is neither always fatal nor always harmless.
+  EXPECT_GT(exact, 30);
+  EXPECT_GT(refused, 30);
 }
+
+// A compressed entry that really decodes past the cap (a few hundred KB of
+// longest matches) is refused before its output is allocated.
+TEST_F(RouterTest, DecodedSizeAboveTheCapIsRefused) {
+  const uint64_t total = kMaxDecodedSize + 1;
+  Bytes block(9, 0);
+  block[8] = 0xFF;  // the escape byte
+  block.push_back('x');
+  uint64_t made = 1;
+  while (made < total) {
+    const uint64_t length = std::min<uint64_t>(kMaxMatch, total - made);
+    if (length < kMinMatch) {
+      block.push_back('x');
+      ++made;
+      continue;
+    }
+    // Escape, m = length bits | extended | one-byte distance field 0 (distance 1).
+    const uint64_t l = length - kMinMatch;
+    block.push_back(0xFF);
+    block.push_back(static_cast<uint8_t>(((l & 31) << 3) | 4));
+    block.push_back(static_cast<uint8_t>(l >> 5));
+    block.push_back(0);
+    made += length;
+  }
+  set32(block, 0, static_cast<uint32_t>(total));
+  set32(block, 4, static_cast<uint32_t>(block.size()));
+  // Stored as is, then the entry made to claim the block compressed.
+  ArchiveWriter w(4, BRINDLEWICK_ARCHIVE_KEY);
+  w.addFile("big.bin", block, false);
+  w.addFile("small.txt", bytesOf("small"), false);
+  Bytes plain = w.build();
+  const ArchiveKey key = createKey(BRINDLEWICK_ARCHIVE_KEY);
+  applyKey(plain.data(), plain.size(), 0, key);
+  const size_t entry = get32(plain, 12) + get32(plain, 16) + 44;  // after the root
+  set32(plain, entry + 36, static_cast<uint32_t>(total));
+  set32(plain, entry + 40, static_cast<uint32_t>(block.size()));
+  applyKey(plain.data(), plain.size(), 0, key);
+  dir_.write("Resource.dat", plain);
+  ::testing::internal::CaptureStderr();
+  const int h = t().open("Resource/big.bin", 0, 0, 0);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(h, 0);
+  if (h) t().close(h);
+  EXPECT_NE(err.find("256 MiB"), std::string::npos) << err;
+  EXPECT_EQ(read("Resource/small.txt"), "small");
+}
+
+// Names the reader cannot tell apart are refused with both named; a file
+// and a folder of one name are both kept.
+TEST_F(RouterTest, WriterRefusesNamesDifferingOnlyInCase) {
+  ArchiveWriter w(5, BRINDLEWICK_ARCHIVE_KEY);
+  EXPECT_TRUE(w.addFile("DUP", bytesOf("the file")));
+  EXPECT_TRUE(w.addFile("Dup/inner.txt", bytesOf("in the folder")));
+  EXPECT_TRUE(w.addFolder("Dup"));
+  EXPECT_TRUE(w.addFile("sub/Same.txt", bytesOf("one")));
+  EXPECT_FALSE(w.addFile("SUB/x.txt", bytesOf("x")));
+  EXPECT_EQ(w.clash(), "SUB and sub");
+  EXPECT_FALSE(w.addFile("sub/SAME.TXT", bytesOf("two")));
+  EXPECT_EQ(w.clash(), "sub/SAME.TXT and sub/Same.txt");
+  EXPECT_FALSE(w.addFolder("dup"));
+  writeArchive("Resource.dat", w);
+  EXPECT_EQ(read("Resource/dup"), "the file");
+  EXPECT_EQ(read("Resource/DUP/inner.txt"), "in the folder");
+  EXPECT_EQ(read("Resource/sub/same.txt"), "one");
+}
+
+#ifdef PACK_TOOL
+TEST_F(RouterTest, PackerRefusesClashingNamesAndKeepsFileBesideFolder) {
+  dir_.write("In/DUP", "the file");
+  dir_.write("In/Dup/inner.txt", "in the folder");
+  const std::string cmd = std::string(PACK_TOOL) + " In Resource.dat 2> err.txt > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(read("Resource/dup"), "the file");
+  EXPECT_EQ(read("Resource/dup/inner.txt"), "in the folder");
+
+  dir_.write("Clash/Pic.png", "one");
+  dir_.write("Clash/PIC.PNG", "two");
+  const std::string clash = std::string(PACK_TOOL) + " Clash Clash.dat 2> err.txt > /dev/null";
+  EXPECT_NE(std::system(clash.c_str()), 0);
+  const Bytes err = testsupport::readFile(dir_.path() + "/err.txt");
+  const std::string message(err.begin(), err.end());
+  EXPECT_NE(message.find("Pic.png"), std::string::npos) << message;
+  EXPECT_NE(message.find("PIC.PNG"), std::string::npos) << message;
+  EXPECT_FALSE(testsupport::fileExists(dir_.path() + "/Clash.dat"));
+}
+#endif
 
 }  // namespace
 }  // namespace archive

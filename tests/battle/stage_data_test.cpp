@@ -6,6 +6,9 @@
 
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
+#include "battle_fixture.h"
+#include "platform/dx.h"
+#include "platform/testing.h"
 #include "support/headless.h"
 
 namespace {
@@ -93,6 +96,33 @@ TEST_F(StageSetup, StageTableRows) {
   EXPECT_EQ(extra->gameOverScript, "エクストラゲームオーバー.txt");
   EXPECT_EQ(extra->map->brightness, 255);
   EXPECT_TRUE(extra->map->pinnedCells.x.empty());
+}
+
+// The forest and the fog on the first chapter; the darkness and no fog on
+// the eighth.
+TEST_F(StageSetup, ChapterBackgroundsAndFog) {
+  const char* const forest = "Resource/画像/マップチップ/森背景.jpg";
+  const char* const darkness = "Resource/画像/背景/黒い闇の中.png";
+  const char* const fog = "Resource/画像/効果/pipo-fog014.png";
+  for (const char* path : {forest, darkness, fog}) dir.write(path, battletest::kTinyPng);
+  const struct {
+    const char* stage;
+    const char* background;
+    bool fog;
+  } cases[] = {{"STAGE1", forest, true}, {"STAGE2", forest, false}, {"STAGE4", forest, true},
+               {"STAGE8", darkness, false}, {"STAGE9", darkness, false}};
+  for (const auto& c : cases) {
+    put("Resource/マップデータ/", c.stage, queenStage());
+    auto battle = build(c.stage);
+    EXPECT_EQ(dxtest::handlePath(battle->backgroundImage), c.background) << c.stage;
+    if (c.fog) {
+      EXPECT_EQ(dxtest::handlePath(battle->fogImage), fog) << c.stage;
+    } else {
+      EXPECT_EQ(battle->fogImage, 0) << c.stage;
+    }
+    dxDeleteImage(battle->backgroundImage);
+    dxDeleteImage(battle->fogImage);
+  }
 }
 
 TEST_F(StageSetup, CursorStart) {

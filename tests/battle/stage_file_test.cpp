@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -223,6 +225,35 @@ TEST(StageFile, OddButValidFilesAreRead) {
 }
 
 // Damage anywhere in a good file, or a file of noise, never reads outside it.
+// Unit values the battle computes with come back into ranges its arithmetic
+// cannot overflow; the file is still read, and the reader says what it did.
+TEST(StageFile, UnitValuesAreBroughtIntoTheirRanges) {
+  StageFile s = sampleStage();
+  s.units[0].range = INT_MIN;  // the attack flood once lit the whole map with it
+  s.units[0].move = -5;
+  s.units[0].attack = INT_MAX;
+  s.units[0].hp = -1;
+  s.units[0].maxHP = 1 << 30;
+  s.units[0].breakPower = INT_MIN;
+  const StageUnitRecord fine = s.units[1];
+  StageFile back;
+  std::string fault;
+  ASSERT_TRUE(parseStageFile(encoded(s).data(), STAGE_FILE_SIZE, back, fault)) << fault;
+  const StageUnitRecord& u = back.units[0];
+  EXPECT_EQ(u.range, 0);
+  EXPECT_EQ(u.move, 0);
+  EXPECT_EQ(u.attack, STAGE_UNIT_MAX_POINTS);
+  EXPECT_EQ(u.hp, 0);
+  EXPECT_EQ(u.maxHP, STAGE_UNIT_MAX_POINTS);
+  EXPECT_EQ(u.breakPower, 0);
+  EXPECT_EQ(back.units[1].range, fine.range);
+  EXPECT_EQ(back.units[1].attack, fine.attack);
+  EXPECT_NE(back.adjusted.find("range"), std::string::npos) << back.adjusted;
+  // A clean file adjusts nothing.
+  ASSERT_TRUE(parseStageFile(encoded(sampleStage()).data(), STAGE_FILE_SIZE, back, fault));
+  EXPECT_EQ(back.adjusted, "");
+}
+
 TEST(StageFile, RandomDamageNeverCrashes) {
   const Bytes good = encoded(sampleStage());
   uint32_t seed = 12345;

@@ -1,4 +1,5 @@
 // Floods, the path search (pruned against the plain enumeration) and the walk.
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -109,6 +110,23 @@ TEST(AttackAndDistanceFloods, Diamonds) {
   EXPECT_EQ(grid[cellIndex(40, 40)], 9);
   EXPECT_EQ(grid[cellIndex(44, 44)], 1);
   EXPECT_EQ(grid[cellIndex(44, 45)], 0);
+}
+
+// A range of 1 or less lights the unit's own cell only, down to the lowest
+// int (once an overflow lit the whole map); the largest stays bounded.
+TEST(AttackAndDistanceFloods, ExtremeRangesStayInTheirDiamond) {
+  auto map = openMap();
+  for (int range : {INT_MIN, INT_MIN + 1, -2, 0, 1}) {
+    std::fill(std::begin(map->attackRange), std::end(map->attackRange), 0);
+    fillAttackRange(*map, 40, 40, range);
+    int marked = 0;
+    for (int v : map->attackRange) marked += v > 0;
+    EXPECT_EQ(marked, range == 1 ? 1 : 0) << range;
+    EXPECT_EQ(at(map->attackRange, 40, 40), range) << range;
+  }
+  std::fill(std::begin(map->attackRange), std::end(map->attackRange), 0);
+  fillAttackRange(*map, 0, 0, INT_MAX);
+  for (int v : map->attackRange) EXPECT_GT(v, INT_MAX - 200);
 }
 
 TEST(PathSearch, OwnCellOccupiedTargetAndNoPath) {

@@ -642,6 +642,71 @@ TEST_F(BattleDraw, TreeTurnsSeeThroughOverTheCursor) {
   }
 }
 
+// An ally bone rabbit wears its heart 40 pixels above its own picture; an
+// enemy one does not.
+TEST_F(BattleDraw, AllyBoneRabbitWearsItsHeartAboveIt) {
+  SimSceneData& d = sim();
+  Unit& rabbit = *d.units[2];
+  ASSERT_NE(rabbit.name.find("骨兎"), std::string::npos);
+  const int heart = picture();
+  for (int& h : d.heartImages) h = heart;
+  int body = picture();
+  for (int& f : rabbit.idleFrontFrames) f = body;
+  for (int& f : rabbit.idleBackFrames) f = body;
+  rabbit.side = SIDE_ALLY;
+  d.scrollX = 208;  // the rabbit's cell (14, 10) mid-screen
+  d.scrollY = -396;
+  auto calls = drawFrame(NATURAL, 0);
+  const auto* b = find(calls, body);
+  const auto* h = find(calls, heart);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->x[0], b->x[0]);
+  EXPECT_EQ(h->y[0], b->y[0] - 40);
+  rabbit.side = SIDE_ENEMY;
+  calls = drawFrame(NATURAL, 0);
+  EXPECT_EQ(find(calls, heart), nullptr);
+}
+
+// The fog drifts one pixel every two frames and wraps every 1600 frames, two
+// copies side by side at 140.
+TEST_F(BattleDraw, FogDriftsHalfAPixelPerFrame) {
+  SimSceneData& d = sim();
+  d.fogImage = picture();
+  for (const auto& [frame, x] : {std::pair{0u, 0}, {1u, 0}, {2u, 1}, {1000u, 500}, {1599u, 799}, {1601u, 0}}) {
+    const auto calls = drawFrame(NATURAL, frame);
+    std::vector<int> xs;
+    for (const auto& c : calls) {
+      if (c.handle != d.fogImage) continue;
+      xs.push_back(c.x[0]);
+      EXPECT_EQ(c.y[0], 0);
+      EXPECT_EQ(c.blendMode, BLEND_ALPHA);
+      EXPECT_EQ(c.blendParam, 140);
+    }
+    EXPECT_EQ(xs, (std::vector<int>{x - 800, x})) << frame;
+  }
+  d.fogImage = 0;
+}
+
+// A terrain value outside the chip table is drawn, and kept, as chip 0.
+TEST_F(BattleDraw, OutOfTableTerrainIsRepairedToChipZero) {
+  SimSceneData& d = sim();
+  Map& m = *d.map;
+  d.scrollX = 208;  // these cells mid-screen
+  d.scrollY = -396;
+  const int cells[] = {cellIndex(10, 11), cellIndex(11, 11), cellIndex(12, 11)};
+  m.terrain[cells[0]] = 999;
+  m.terrain[cells[1]] = -3;
+  m.terrain[cells[2]] = static_cast<int>(m.chipTable.size());
+  const int chip0 = picture();
+  m.chipTable[0]->image = chip0;
+  const auto calls = drawFrame(NATURAL, 0);
+  for (int cell : cells) EXPECT_EQ(m.terrain[cell], 0) << cell;
+  int tiles = 0;
+  for (const auto& c : calls) tiles += c.handle == chip0;
+  EXPECT_GE(tiles, 3);
+}
+
 }  // namespace
 
 namespace {
@@ -656,6 +721,7 @@ TEST_F(BattleScene, AttackChoiceTakesOnlyItsTargets) {
     const char* onCursor;  // unit placed on the cursor cell, or null
     int side;
     int next;
+    int otherX = 11;  // the placed unit's x (the cursor is on (11, 10))
   };
   const Case cases[] = {
       {"ペムリン", 0, "骨兎クラブ", SIDE_ENEMY, ATTACK},
@@ -666,6 +732,9 @@ TEST_F(BattleScene, AttackChoiceTakesOnlyItsTargets) {
       {"ファイアーゴーレム", 0, "骨兎クラブ", SIDE_ENEMY, ATTACK},
       {"ミリア", 1, nullptr, 0, ATTACK},                      // empty cell with terrain
       {"ジャック", 1, nullptr, 0, ATTACK_CHOICE},             // no enemy next to the cell
+      {"ジャック", 1, "骨兎クラブ", SIDE_ENEMY, ATTACK, 12},   // an enemy next to the empty cell
+      {"ジャック", 0, "骨兎クラブ", SIDE_ENEMY, ATTACK_CHOICE, 12},  // ... only for the skill
+      {"ミリア", 1, "骨兎クラブ", SIDE_ENEMY, ATTACK, 12},     // her skill wants only an empty cell
   };
   for (const Case& c : cases) {
     for (Unit* u : d.units) delete u;
@@ -677,7 +746,7 @@ TEST_F(BattleScene, AttackChoiceTakesOnlyItsTargets) {
     if (c.onCursor) {
       Unit* other = new Unit(c.onCursor);
       other->side = c.side;
-      other->cellX = 11;
+      other->cellX = c.otherX;
       other->cellY = 10;
       d.units.push_back(other);
     }

@@ -151,7 +151,11 @@ TEST_F(InputTest, AsyncLoadsPendingAtTheEndAreReleased) {
   const int h = dxLoadImage(game(dir + "a.png").c_str());
   dxDeleteImage(h);  // deleted while queued
   dxDrawImage(0, 0, h, 1);
-  // TearDown's dxEnd finishes the queue without crashing.
+  EXPECT_GT(dxtest::asyncLoadsHeld(), 0);
+  // The end finishes every queued load and lets go of it.
+  dxEnd();
+  EXPECT_EQ(dxtest::asyncLoadsHeld(), 0);
+  ASSERT_EQ(dxStart(), 0);  // for TearDown's own end
 }
 
 }  // namespace

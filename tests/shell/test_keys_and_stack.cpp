@@ -158,8 +158,9 @@ TEST_F(KeysTest, NTogglesDebugModeOncePerSteppedScene) {
   dxtest::setKey(DIK_N, true);
   game.updateKeys();
   stepScene(a);
+  EXPECT_TRUE(debugMode);
   stepScene(b);
-  EXPECT_FALSE(debugMode);  // toggled twice
+  EXPECT_FALSE(debugMode);  // toggled again by the second scene
   EXPECT_EQ(a->updates, 1);
   dxtest::setKey(DIK_N, false);
   game.clearScenes();

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -195,6 +196,39 @@ TEST_F(SystemDataTest, ClearedStage10HardBeforeALaterEntryOpensSubScenarioMode) 
   data.stageRecords[28].cleared = 1;  // STAGE10_HARD
   data.save(0);
   EXPECT_EQ(makeDefaultSystemData().flags[SAVE_FLAG_SUB_SCENARIO_MODE], 1);
+}
+
+// Flag 1 comes from a cleared "STAGE10_HARD" that the search for a later
+// entry passes over, and from nothing else.
+TEST_F(SystemDataTest, Stage10HardSetsSubScenarioModeOnlyWhenPassedOverCleared) {
+  auto entry = [](Bytes& b, const std::string& name, int cleared) {
+    b.push_back(static_cast<unsigned char>(name.size()));
+    b.push_back(0);
+    b.insert(b.end(), name.begin(), name.end());
+    Bytes fields(46, 0);
+    fields[4] = static_cast<unsigned char>(cleared);  // after difficulty and unlocked
+    b.insert(b.end(), fields.begin(), fields.end());
+  };
+  struct Case {
+    std::vector<std::pair<std::string, int>> entries;  // name, cleared
+    int flag;
+  } cases[] = {
+      {{{"STAGE10_HARD", 1}, {"STAGE11", 0}}, 1},
+      {{{"STAGE10_HARD", 1}, {"Nothing", 0}}, 1},  // an unknown name passes over every record
+      {{{"STAGE10_HARD", 1}}, 0},                  // never passed over after it was read
+      {{{"STAGE10_HARD", 0}, {"STAGE11", 0}}, 0},
+      {{{"STAGE11", 0}, {"STAGE10_HARD", 1}}, 0},  // passed over before it was cleared
+      {{{"STAGE10", 1}, {"STAGE11", 0}}, 0},
+      {{{"STAGE10_NIGHTMARE", 1}, {"STAGE11", 0}}, 0},
+  };
+  for (const Case& c : cases) {
+    Bytes file(5002, 0);
+    write16(file, 5000, static_cast<int>(c.entries.size()));
+    for (const auto& [name, cleared] : c.entries) entry(file, name, cleared);
+    SystemData data = makeDefaultSystemData();
+    savefile::decode(file.data(), file.size(), data);
+    EXPECT_EQ(data.flags[SAVE_FLAG_SUB_SCENARIO_MODE], c.flag) << c.entries[0].first << " " << c.entries.size();
+  }
 }
 
 TEST_F(SystemDataTest, ExtraStagesFromTheFolder) {
@@ -392,6 +426,54 @@ TEST_F(DamagedSaveTest, OptionsOutOfRangeAreBroughtBack) {
     EXPECT_EQ(windowModeSetting, c.wantWindow);
     EXPECT_EQ(bgmVolume, c.wantBgm);
     EXPECT_EQ(seVolume, c.wantSe);
+  }
+}
+
+// A save found damaged is copied aside, with a line on stderr, before
+// anything can overwrite it; a clean one is not.
+TEST_F(DamagedSaveTest, DamagedSaveIsCopiedAsideCleanOneIsNot) {
+  const std::string copy = dir.path() + "/SYSTEM_DATA.bin.damaged";
+  const size_t entry2 = 5002 + 54;
+  const struct {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+  } cases[] = {
+      {"clean", nullptr},
+      {"short", [](Bytes& b) { b.resize(3000); }},
+      {"cut inside a record", [](Bytes& b) { b.resize(b.size() - 5); }},
+      {"negative count", [](Bytes& b) { write16(b, 5000, -1); }},
+      {"count too large", [](Bytes& b) { write16(b, 5000, 37); }},
+      {"count too small", [](Bytes& b) { write16(b, 5000, 35); }},
+      {"name length out of range", [&](Bytes& b) { write16(b, entry2, 20000); }},
+      {"volume out of range", [](Bytes& b) { write16(b, 2, 400); }},
+      {"window mode out of range", [](Bytes& b) { write16(b, 0, 9); }},
+      {"random bytes",
+       [](Bytes& b) {
+         uint32_t x = 7;
+         for (unsigned char& c : b) c = static_cast<unsigned char>((x = x * 1103515245u + 12345u) >> 16);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(copy);
+    Bytes file = good;
+    if (c.damage) c.damage(file);
+    writeSave(file);
+    testing::internal::CaptureStderr();
+    SystemData data = makeDefaultSystemData();
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (!c.damage) {
+      EXPECT_FALSE(testsupport::fileExists(copy));
+      EXPECT_EQ(err, "");
+      continue;
+    }
+    ASSERT_TRUE(testsupport::fileExists(copy));
+    EXPECT_EQ(testsupport::readFile(copy), file);
+    EXPECT_NE(err.find("SYSTEM_DATA.bin.damaged"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    // The next save replaces the file; the copy stays.
+    data.save(0);
+    EXPECT_EQ(testsupport::readFile(copy), file);
   }
 }
 

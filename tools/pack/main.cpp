@@ -85,7 +85,16 @@ int main(int argc, char** argv) {
   std::sort(files.begin(), files.end());
 
   archive::ArchiveWriter writer(version, haveKey ? key.c_str() : nullptr);
-  for (const fs::path& f : folders) writer.addFolder(dxUtf8ToSjis(fs::relative(f, root).generic_string()));
+  // Names the reader could not tell apart are refused rather than merged.
+  auto refuse = [&] {
+    std::fprintf(stderr, "pack: %s differ only in letter case; the game could open only one: nothing packed\n",
+                 dxSjisToUtf8(writer.clash()).c_str());
+    return 1;
+  };
+  std::sort(folders.begin(), folders.end());
+  for (const fs::path& f : folders) {
+    if (!writer.addFolder(dxUtf8ToSjis(fs::relative(f, root).generic_string()))) return refuse();
+  }
   uint64_t total = 0;
   for (const fs::path& f : files) {
     std::vector<uint8_t> data;
@@ -94,8 +103,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     total += data.size();
-    writer.addFile(dxUtf8ToSjis(fs::relative(f, root).generic_string()), std::move(data),
-                   compress && pack::worthCompressing(f));
+    if (!writer.addFile(dxUtf8ToSjis(fs::relative(f, root).generic_string()), std::move(data),
+                        compress && pack::worthCompressing(f)))
+      return refuse();
   }
   if (total > 0xF0000000ull) {
     std::fprintf(stderr, "pack: %s holds more than an archive can address\n", root.c_str());

@@ -117,7 +117,8 @@ namespace {
 void fillDiamond(int x, int y, int* grid, int value) {
   if (!cellInGrid(x, y)) return;
   grid[cellIndex(x, y)] = value;
-  if (value - 1 <= 0) return;
+  // Compared, not subtracted: value - 1 overflows for the lowest int.
+  if (value <= 1) return;
   const int reach = std::min(value - 1, 2 * MAP_SIZE);
   for (int cx = std::max(0, x - reach); cx <= std::min(MAP_SIZE - 1, x + reach); ++cx) {
     const int rest = reach - std::abs(cx - x);

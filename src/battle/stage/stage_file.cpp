@@ -146,6 +146,7 @@ bool parseUnitPart(const unsigned char* data, StageFile& out, std::string& fault
   int count = 0;
   r.i32(count);
   out.units.clear();
+  out.adjusted.clear();
   for (int k = 0; k < count; ++k) {
     StageUnitRecord u;
     int len = 0;
@@ -172,6 +173,31 @@ bool parseUnitPart(const unsigned char* data, StageFile& out, std::string& fault
     if (u.facing < 1 || u.facing > 4) {
       fault = "unit " + num(k) + " has facing " + num(u.facing) + ", outside 1..4";
       return false;
+    }
+    // Values the battle computes with are brought into ranges its arithmetic
+    // cannot overflow (a range of -2^31 once lit the whole map).
+    struct Bound {
+      int* value;
+      int max;
+      const char* name;
+    };
+    const Bound bounds[] = {{&u.maxHP, STAGE_UNIT_MAX_POINTS, "maximum HP"},
+                            {&u.hp, STAGE_UNIT_MAX_POINTS, "HP"},
+                            {&u.breakPower, STAGE_UNIT_MAX_POINTS, "break power"},
+                            {&u.move, STAGE_UNIT_MAX_REACH, "move"},
+                            {&u.attack, STAGE_UNIT_MAX_POINTS, "attack"},
+                            {&u.range, STAGE_UNIT_MAX_REACH, "range"}};
+    for (const Bound& b : bounds) {
+      if (*b.value >= 0 && *b.value <= b.max) continue;
+      const int to = *b.value < 0 ? 0 : b.max;
+      // One line however many: the first few values, then "...".
+      if (out.adjusted.size() < 240) {
+        out.adjusted += (out.adjusted.empty() ? "unit " : ", unit ") + num(k) + " " + b.name + " " +
+                        num(*b.value) + " taken as " + num(to);
+      } else if (out.adjusted.back() != '.') {
+        out.adjusted += ", ...";
+      }
+      *b.value = to;
     }
     out.units.push_back(std::move(u));
   }
@@ -283,6 +309,7 @@ bool readStageFile(const std::string& stageName, int difficulty, StageFile& out)
     report(path, fault);
     return false;
   }
+  if (!out.adjusted.empty()) report(path, out.adjusted);
   return true;
 }
 

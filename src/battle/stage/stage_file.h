@@ -22,6 +22,12 @@ constexpr int STAGE_NAME_SLOTS = 5;
 constexpr int STAGE_BGM_COUNT = 9;
 constexpr int STAGE_CELLS = 80 * 80;
 
+// Unit values are brought into these ranges on reading, so no sum or
+// product of the battle's arithmetic can overflow an int (HP, attack and
+// break power stay below 2^17; move and range within a few map widths).
+constexpr int STAGE_UNIT_MAX_POINTS = 99999;  // maximum HP, HP, attack, break power
+constexpr int STAGE_UNIT_MAX_REACH = 999;     // move and range
+
 // One unit record: the name picks the unit-table row, the values override it.
 struct StageUnitRecord {
   std::string name;  // Shift-JIS
@@ -62,6 +68,9 @@ struct StageFile {
   std::vector<std::pair<int, int>> crystals;  // (x, y) in list order
   std::vector<StageUnitRecord> units;
   StageSettings settings;
+  // What the reader brought back into range (empty when nothing was); the
+  // reader reports it with the file's name.
+  std::string adjusted;
 
   StageFile();  // terrain 0 everywhere, no objects (-1), no crystals or units
 };
