@@ -178,6 +178,38 @@ TEST_F(Crystals, CancellingAfterALiftDropsTheCrystalInFrontWithItsDurability) {
   EXPECT_EQ(d().nextCrystalDurability, 3);
 }
 
+TEST_F(Crystals, ZThatCommitsNothingThenXInOneFrameLeavesNoFreeCrystal) {
+  // Z on a bare cell (chip 0) places nothing and turns the preview off; an X
+  // in the same frame must still take the preview crystal away.
+  for (const bool lifted : {true, false}) {
+    SCOPED_TRACE(lifted ? "after a lift" : "a plain placement");
+    build(withCrystals(lifted ? std::vector<std::pair<int, int>>{{11, 10}} : std::vector<std::pair<int, int>>{}));
+    Unit* unit = add("ペムリン", SIDE_ALLY, 10, 10);
+    act(unit, 11, 10);
+    if (lifted) {
+      keys({DIK_Z});
+      ASSERT_EQ(d().updateCrystalShiftChoice(), CRYSTAL_PLACE);
+      ASSERT_TRUE(m().crystals.empty());
+    }
+    d().cursorX = 12;
+    m().terrain[cellIndex(12, 10)] = 0;
+    d().crystalPreview = 1;
+    d().placeCrystal(12, 10);  // the preview of this frame
+    keys({DIK_Z, DIK_X});
+    EXPECT_EQ(d().updateCrystalPlacement(), NATURAL);
+    EXPECT_EQ(d().crystalPreview, 0);
+    EXPECT_EQ(d().previewCrystalX, -1);
+    EXPECT_EQ(m().crystalIndex[cellIndex(12, 10)], -1);
+    EXPECT_EQ(m().occupancy[cellIndex(12, 10)], OCC_EMPTY);
+    // Only the lifted crystal, dropped back in front of the unit.
+    ASSERT_EQ(m().crystals.size(), lifted ? 1u : 0u);
+    if (lifted) {
+      EXPECT_EQ(m().crystals[0]->cellX, 11);
+    }
+    EXPECT_EQ(unit->hasActed, 0);
+  }
+}
+
 TEST_F(Crystals, AThrowKeepsTheDurabilityAndUsesTheCrystalAction) {
   build(withCrystals({{11, 10}}));
   m().crystals[0]->durability = 1;

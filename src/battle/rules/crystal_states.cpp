@@ -99,7 +99,12 @@ int SimSceneData::updateCrystalPlacement() {
   if (keyPressed(DIK_X)) {
     cursorX = unit->cellX;
     cursorY = unit->cellY;
-    if (!m.cursorOnCrystal) removeCrystal();
+    if (!m.cursorOnCrystal) {
+      // A Z in this frame that placed nothing has turned the preview off, but
+      // its crystal still stands: take it away, not a crystal at the cursor.
+      crystalPreview = 1;
+      removeCrystal();
+    }
     crystalPreview = 0;
     if (liftedCrystalX != -1) {
       // The lifted crystal drops in front of the unit, durability kept.
