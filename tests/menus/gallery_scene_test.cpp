@@ -344,6 +344,18 @@ TEST_F(GalleryTest, ContentWaitsForTheOpeningThenFadesWithEachTab) {
   EXPECT_LT(pageAlpha, 255);
 }
 
+// A header's delay and its fade are two tracks that run side by side, so the
+// opening ends with the music header's 1200 ms delay, not 500 ms after it.
+TEST_F(GalleryTest, OpeningEndsWithTheLastHeadersDelay) {
+  open();
+  int shownAt = -1;
+  for (int f = 1; f <= 110 && shownAt < 0; ++f) {
+    if (has(textsOfNextFrame(), "1 / 3")) shownAt = f;
+  }
+  EXPECT_GE(shownAt, 72);  // 1200 ms
+  EXPECT_LE(shownAt, 76);
+}
+
 TEST_F(GalleryTest, TitlesShowNamesConditionsAndCommentsAsWon) {
   systemData.titleFlags[5] = 1;
   CollectionSceneData& d = openOnTab(TAB_TITLES);

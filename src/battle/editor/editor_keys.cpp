@@ -52,6 +52,9 @@ void SimSceneController::handleEditorKeys() {
   if (keyPressed(DIK_4)) {
     d.stageDataWindow->row = 0;
     d.stageDataWindow->kind = EDITOR_STAGE_DATA;
+    // Area editing holds the row still: left on, it would pin the reopened
+    // window to row 0, where nothing can turn it off.
+    if (d.stageData != nullptr) d.stageData->areaEditing = 0;
     mode = toggled(mode, EDIT_STAGE_DATA);
   }
   if (keyPressed(DIK_O)) {

@@ -91,6 +91,7 @@ void SimSceneDraw::draw(int state) {
   drawBattlePanels(*this, d, state);
   drawEditorAndDebug(*this, d, state);
   drawBattleMenus(*this, d, state);
+  drawEditorTextField(d);
   drawBattleLastLayer(*this, d, state);
 }
 

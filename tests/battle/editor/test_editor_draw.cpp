@@ -137,6 +137,20 @@ TEST_F(EditorDraw, FileNameFieldShowsOnlyWhileTheNameIsAsked) {
   EXPECT_EQ(field->y[0], 300);
 }
 
+TEST_F(EditorDraw, FileNameFieldLiesOverTheSystemMenu) {
+  debugMode = true;
+  press({DIK_SPACE});
+  const auto calls = drawFrame(SIM_MENU);
+  int menu = -1, field = -1;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].op == "text" && calls[i].x[0] == 528 && calls[i].y[0] == 50) menu = static_cast<int>(i);
+    if (calls[i].op == "text" && calls[i].text == "MAP_DATA") field = static_cast<int>(i);
+  }
+  ASSERT_GE(menu, 0);
+  ASSERT_GE(field, 0);
+  EXPECT_GT(field, menu);
+}
+
 TEST_F(EditorDraw, DebugModePreviewsThePaletteChoicesThatExist) {
   SimSceneData& d = sim();
   const int portrait = picture("portrait.png", 20, 30);

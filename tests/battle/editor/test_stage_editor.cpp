@@ -291,6 +291,22 @@ TEST_F(StageEditor, MapAreaEdgesStayOnTheGridAndInOrder) {
   EXPECT_EQ(back.settings.mapArea[1], 79);
 }
 
+// Area editing holds the row; closing the window must not leave the next
+// opening stuck on row 0 with no way back to the area rows.
+TEST_F(StageEditor, ClosingTheWindowMidAreaEditFreesTheRows) {
+  press({DIK_4});
+  for (int i = 0; i < 11; ++i) press({DIK_DOWN});
+  press({DIK_Z});
+  ASSERT_EQ(sim().stageData->areaEditing, 1);
+  press({DIK_4});
+  ASSERT_EQ(battle->mode, NATURAL);
+  press({DIK_4});
+  ASSERT_EQ(battle->mode, EDIT_STAGE_DATA);
+  press({DIK_DOWN});
+  EXPECT_EQ(sim().stageDataWindow->row, 1);
+  EXPECT_EQ(sim().stageData->areaEditing, 0);
+}
+
 TEST_F(StageEditor, PaletteChoicesPastTheirTablesPaintNothing) {
   SimSceneData& d = sim();
   Map& m = *d.map;

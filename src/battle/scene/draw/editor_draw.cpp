@@ -200,6 +200,9 @@ void drawEditorAndDebug(const SceneDraw& draw, SimSceneData& d, int state) {
     drawPreviews(d);
     if (!d.editorMessage.empty()) dxDrawText(100, 330, d.editorMessage.c_str(), draw.white, 0);
   }
+}
+
+void drawEditorTextField(const SimSceneData& d) {
   // A cancelled prompt is still a field, but no longer asks for a name.
   if (dxGetTextInputState(d.textInput) == TEXT_INPUT_EDITING) dxDrawTextInput(100, 300, d.textInput);
 }
