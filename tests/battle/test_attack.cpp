@@ -284,5 +284,20 @@ TEST_F(Attack, EnemyWithoutATargetHitsNobodyAndStillEndsItsAction) {
   d.enemyTurn = 0;
 }
 
+TEST_F(Attack, AnAttackWhoseAttackerIsGoneEndsCleanly) {
+  SimSceneData& d = sim();
+  place("テトラ", SIDE_ENEMY, 10, 10);
+  d.selectedUnit = 0;
+  d.map->normalBrightness = 255;
+  d.map->brightness = 35;
+  d.attackStartFrame = static_cast<int>(activeFrameCount) - 5;
+  d.skillAttack = 1;
+  clearUnits();  // removed mid-attack
+  EXPECT_EQ(runAttack(5), 1);
+  EXPECT_EQ(d.attackStartFrame, 0);  // the next attack starts its own clock
+  EXPECT_EQ(d.map->brightness, 255);
+  EXPECT_EQ(d.skillAttack, 0);
+}
+
 }  // namespace
 }  // namespace battletest

@@ -80,6 +80,22 @@ TEST(Upkeep, TheDeadFadeUntilTheirNumbersAreShownThenLeave) {
   EXPECT_EQ(f.d.selectedUnit, 1);  // the selection follows its unit
 }
 
+TEST(Upkeep, ARunningAttacksTargetIndexFollowsItsUnit) {
+  Field f;
+  Unit* dying = f.enemy(10, 10);
+  f.ally(9, 9);
+  Unit* target = f.enemy(11, 10);
+  dying->hp = 0;
+  f.d.selectedUnit = 1;
+  f.d.attackTarget = 2;
+  f.d.updateUnits();
+  ASSERT_EQ(f.d.units.size(), 2u);
+  EXPECT_EQ(f.d.units[f.d.attackTarget], target);  // the effect stays on its target
+  target->hp = 0;
+  f.d.updateUnits();
+  EXPECT_EQ(f.d.attackTarget, -1);  // gone: the effect has no target, not another unit
+}
+
 TEST(Upkeep, RemovalLeavesCorpsesAndCounts) {
   struct Case {
     const char* name;

@@ -79,7 +79,18 @@ void strikeUnit(SimSceneData& d, const Unit& attacker, Unit& target) {
 
 int SimAttackState::update() {
   SimSceneData& d = *data;
-  if (d.map == nullptr || d.selectedUnit < 0 || d.selectedUnit >= static_cast<int>(d.units.size())) return NATURAL;
+  if (d.map == nullptr || d.selectedUnit < 0 || d.selectedUnit >= static_cast<int>(d.units.size())) {
+    // The attacker has left the battle (removed while fading out): end the
+    // attack so the next one starts on its own clock and the map is lit again.
+    d.skillAttack = 0;
+    d.attackStartFrame = 0;
+    if (d.effectData != nullptr) {
+      d.effectData->soundPlayed = 0;
+      d.effectData->frameCounter = 0;
+    }
+    if (d.map != nullptr) d.map->brightness = d.map->normalBrightness;
+    return NATURAL;
+  }
   Unit& attacker = *d.units[d.selectedUnit];
   Map& m = *d.map;
 
