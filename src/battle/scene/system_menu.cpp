@@ -92,9 +92,7 @@ void SimSceneData::endPlayerPhase() {
     u->hasMoved = 0;
     u->finished = 0;
     u->crystalActionUsed = 0;
-    // The upkeep applies them again.
-    for (UnitState* s : u->statuses)
-      if (s != nullptr && !s->persistent) s->applied = 0;
+    clearStatusesAtTurnEnd(*u);  // the upkeep applies them again
   }
   if (stageRecord != nullptr) stageRecord->turn += 1;
 }
