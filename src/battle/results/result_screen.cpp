@@ -82,7 +82,9 @@ int ResultScreen::updateResult() {
 }
 
 void ResultScreen::drawResult(int smallFont, int largeFont) const {
-  if (resultPhase == RESULT_TITLES && !titleAlphas.empty()) {
+  // Dismissed with no title to announce: the screen is gone at once.
+  if (resultPhase == RESULT_TITLES && titleAlphas.empty()) return;
+  if (resultPhase == RESULT_TITLES) {
     dxSetBlendMode(BLEND_ALPHA, 255);
     dxDrawImage(126, 200, titleFrameImage, 1);
     dxDrawTextWithFont(150, 210, "新たな称号を獲得しました。", dxGetColor(0, 0, 0), largeFont);

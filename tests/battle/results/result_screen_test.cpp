@@ -86,6 +86,17 @@ TEST_F(ResultSequence, ZBeforeFrame341DoesNothingThenNoTitleEndsOnTheNextFrame) 
   EXPECT_EQ(frame(343), 1);
 }
 
+TEST_F(ResultSequence, DismissedWithNoTitleNothingMoreIsDrawn) {
+  frame(0);
+  frame(341, true);
+  ASSERT_EQ(screen.resultPhase, RESULT_TITLES);
+  dxtest::enableTrace(true);
+  dxtest::clearTrace();
+  screen.drawResult(font, font);
+  dxtest::enableTrace(false);
+  EXPECT_TRUE(dxtest::drawTrace().empty());
+}
+
 TEST_F(ResultSequence, TitlesFadeInOneAfterAnotherAndZEndsOnlyOnceAllShow) {
   screen.titlesWon = {"ひとりでできるもん", "クリスタルマスター"};
   frame(0);
