@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "barrier_reference.h"
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle_fixture.h"
 #include "platform/dx.h"
 

@@ -1,7 +1,7 @@
 // The crystal preview of the battle frame on the real crystal operations: it
 // follows the cursor with the barrier it would make, and steps aside on a
 // standing crystal.
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle_fixture.h"
 #include "platform/dx.h"
 

@@ -1,7 +1,7 @@
 // Crystal placing, the throw, crystal magic's damage and the aim.
 #include <gtest/gtest.h>
 
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "rules_fixture.h"
 
 namespace rulestest {

@@ -1,7 +1,7 @@
 // Golem creation from materials and bone-rabbit revival from corpses.
 #include <gtest/gtest.h>
 
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "rules_fixture.h"
 
 namespace rulestest {

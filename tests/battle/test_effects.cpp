@@ -5,7 +5,7 @@
 
 #include "battle/effects/sim_effect_data.h"
 #include "battle/rules/attack.h"
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/scene/draw/effects_draw.h"
 #include "battle_fixture.h"
 #include "platform/dx.h"

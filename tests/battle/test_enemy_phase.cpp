@@ -1,7 +1,7 @@
 // The enemy phase in a running battle, and the stages' scripted events.
 #include <cstdlib>
 
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/units/statuses.h"
 #include "battle_fixture.h"
 #include "platform/dx.h"

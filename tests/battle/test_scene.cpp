@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "battle/map/ranges.h"
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/scene/sim_scene_draw.h"
 #include "battle/units/skills.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/scene/sim_scene_draw.h"
 #include "battle/sim_scene_data.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/scene/help_windows.h"
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/units/skills.h"

@@ -2,7 +2,7 @@
 // broken crystals) and every victory and defeat condition.
 #include "ai_field.h"
 #include "battle/rules/upkeep.h"
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "gtest/gtest.h"
 
 namespace battletest {

@@ -1,5 +1,5 @@
 // From the title into chapter 1's battle, where the player moves the heroine.
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/sim_scene_data.h"
 #include "e2e/e2e.h"

@@ -2,7 +2,7 @@
 // chapter 1's bee, and Jack's dragon on chapter 10's pawn, each played to the
 // end of its effect.
 #include "battle/effects/sim_effect_data.h"
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/sim_scene_data.h"
 #include "battle/units/skills.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/sim_scene_data.h"
 #include "e2e/e2e.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_data.h"

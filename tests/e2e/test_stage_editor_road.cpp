@@ -6,7 +6,7 @@
 
 #include "app/app.h"
 #include "battle/editor/editor_window.h"
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/sim_scene_data.h"
 #include "battle/units/unit.h"

@@ -5,7 +5,7 @@
 
 #include "battle/ai/enemy_ai.h"
 #include "battle/map/ranges.h"
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/sim_scene_data.h"
 #include "battle/units/statuses.h"
 

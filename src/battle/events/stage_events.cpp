@@ -1,6 +1,6 @@
 #include "battle/events/stage_events.h"
 
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/globals.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "battle/effects/sim_effect_data.h"
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/sim_scene_data.h"
 #include "battle/units/skills.h"
 #include "platform/dx.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "battle/effects/sim_effect_data.h"
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/keys.h"

@@ -2,7 +2,7 @@
 // into a golem, a reviver raises a bone rabbit from its corpse.
 #include <string>
 
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/keys.h"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/sim_scene_data.h"
 #include "battle/units/statuses.h"
 #include "shell/system_data.h"

@@ -6,7 +6,7 @@
 #include "battle/effects/sim_effect_data.h"
 #include "battle/editor/editor_window.h"
 #include "battle/map/ranges.h"
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
 #include "battle/sim_scene_data.h"

@@ -7,7 +7,7 @@
 #include "battle/events/stage_events.h"
 #include "battle/map/ranges.h"
 #include "battle/rules/upkeep.h"
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/scene/sim_scene_draw.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"

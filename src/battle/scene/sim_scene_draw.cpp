@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/scene/draw/battle_panels.h"
 #include "battle/scene/draw/editor_draw.h"
 #include "battle/scene/draw/effects_draw.h"

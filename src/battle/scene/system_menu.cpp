@@ -1,6 +1,6 @@
 // The system menu of SIM_MENU and the yes/no dialog of CONFIRM: its five
 // questions and what each answer does.
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
 #include "battle/sim_scene_data.h"

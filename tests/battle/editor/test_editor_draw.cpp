@@ -5,7 +5,7 @@
 
 #include "battle/battle_fixture.h"
 #include "battle/editor/editor_window.h"
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/sim_scene_data.h"
 #include "gtest/gtest.h"
 #include "platform/dx.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "battle/battle_fixture.h"
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/sim_scene_data.h"
 #include "gtest/gtest.h"
 #include "platform/dx.h"

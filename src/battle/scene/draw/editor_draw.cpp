@@ -4,7 +4,7 @@
 #include <string>
 
 #include "battle/editor/editor_window.h"
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/globals.h"

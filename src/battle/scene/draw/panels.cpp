@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <string>
 
-#include "battle/scene/battle_state.h"
+#include "battle/battle_state.h"
 #include "battle/scene/draw/battle_panels.h"
 #include "battle/scene/sim_scene_draw.h"
 #include "battle/units/skills.h"
