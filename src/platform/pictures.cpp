@@ -33,6 +33,7 @@ struct Texels {
   SDL_Texture* opaque = nullptr;  // alpha forced to 255, made on demand
   unsigned generation = 0;
   bool dirty = true;
+  unsigned uploads = 0;  // counts the pixels put into tex, so pieces know when to measure again
   std::vector<std::function<void(Texels&)>> whenReady;  // filters on a pending load
   // The software renderer blends fast only without colour or alpha
   // modulation (and then skips transparent texels): modulated draws there
@@ -84,6 +85,10 @@ struct Picture {
   bool piece = false;
   int sheet = 0;  // first handle of its sheet, 0 for a lone picture
   std::shared_ptr<OwnedTexture> wipe;  // rule-wipe mask of this picture
+  // The box of its texels with any alpha, inside the source rectangle
+  // (empty when all are transparent); measured for upload inkUploads.
+  SDL_Rect ink{0, 0, 0, 0};
+  unsigned inkUploads = 0;
 };
 
 std::map<int, Picture>& pictures() {
@@ -175,6 +180,7 @@ SDL_Texture* textureOf(Texels& t, bool opaque) {
     if (!ensurePixels(t)) return nullptr;
     SDL_UpdateTexture(t.tex, nullptr, t.px.data(), t.w * 4);
     t.dirty = false;
+    ++t.uploads;
   }
   if (!opaque) {
     releasePixels(t);
@@ -340,6 +346,35 @@ SDL_Texture* prepareRaw(Picture& p, bool trans, SDL_Rect& src) {
 SDL_Texture* prepare(Picture& p, bool trans, SDL_Rect& src) {
   SDL_Texture* tex = prepareRaw(p, trans, src);
   return tex && softwareRenderer() ? bakedFor(*p.texels, tex, false) : tex;
+}
+
+// The part of the picture with any alpha (all of it when the texels cannot
+// tell), relative to its source rectangle; measured once per upload.
+SDL_Rect inkOf(Picture& p) {
+  Texels& t = *p.texels;
+  SDL_Rect src{p.piece ? p.sx : 0, p.piece ? p.sy : 0, 0, 0};
+  pictureSize(p, src.w, src.h);
+  const SDL_Rect whole{0, 0, src.w, src.h};
+  if (!t.hasAlpha || t.movieId || t.uploads == 0) return whole;
+  if (p.inkUploads == t.uploads) return p.ink;
+  if (src.x < 0 || src.y < 0 || src.x + src.w > t.w || src.y + src.h > t.h || !ensurePixels(t) ||
+      t.px.size() < (size_t)t.w * t.h)
+    return whole;
+  int x0 = src.w, y0 = src.h, x1 = -1, y1 = -1;
+  for (int y = 0; y < src.h; ++y) {
+    const uint32_t* row = t.px.data() + (size_t)(src.y + y) * t.w + src.x;
+    for (int x = 0; x < src.w; ++x) {
+      if ((row[x] >> 24) == 0) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = y;
+    }
+  }
+  releasePixels(t);
+  p.ink = x1 < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  p.inkUploads = t.uploads;
+  return p.ink;
 }
 
 // prepare for a draw mirrored left to right: on the software renderer a
@@ -672,7 +707,19 @@ int drawNatural(const char* op, int x, int y, int handle, int trans, SDL_Rendere
   SDL_Texture* tex = flip == SDL_FLIP_HORIZONTAL ? prepareMirrored(*p, trans != 0, src, mirrored)
                                                  : prepare(*p, trans != 0, src);
   if (!tex) return 0;
-  const SDL_Rect dst{x, y, src.w, src.h};
+  SDL_Rect dst{x, y, src.w, src.h};
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_GetTextureBlendMode(tex, &mode);
+  if (!mirrored && trans != 0 && (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_ADD)) {
+    // Blending and adding leave the screen alone where alpha is 0: only the
+    // inked box is copied, which spares the blitter walking empty borders.
+    SDL_Rect ink = inkOf(*p);
+    if (ink.w > src.w || ink.h > src.h) ink = SDL_Rect{0, 0, src.w, src.h};
+    if (ink.w <= 0 || ink.h <= 0) return 0;
+    if (flip == SDL_FLIP_HORIZONTAL) ink.x = src.w - ink.x - ink.w;  // src lies on the mirrored copy
+    src = SDL_Rect{src.x + ink.x, src.y + ink.y, ink.w, ink.h};
+    dst = SDL_Rect{x + ink.x, y + ink.y, ink.w, ink.h};
+  }
   SDL_RenderCopyEx(state().renderer, tex, &src, &dst, 0.0, nullptr, mirrored ? flip : SDL_FLIP_NONE);
   return 0;
 }
