@@ -398,6 +398,15 @@ const std::vector<SDL_Rect>& inkOf(Picture& p) {
 void copyInked(Picture& p, SDL_Texture* tex, const SDL_Rect& src, int x, int y, bool trans, bool flipped) {
   SDL_BlendMode mode = SDL_BLENDMODE_NONE;
   SDL_GetTextureBlendMode(tex, &mode);
+  Uint8 alpha = 0;
+  SDL_GetTextureAlphaMod(tex, &alpha);
+  const auto& s = state();
+  if (mode == SDL_BLENDMODE_BLEND && !p.texels->hasAlpha && !p.texels->movieId && alpha == 255 &&
+      (s.blendMode != BLEND_ALPHA || s.blendParam == 255)) {
+    // Solid texels blended at full alpha land as they are: a plain copy.
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    mode = SDL_BLENDMODE_NONE;
+  }
   if (!trans || (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_ADD)) {
     const SDL_Rect dst{x, y, src.w, src.h};
     SDL_RenderCopy(state().renderer, tex, &src, &dst);
