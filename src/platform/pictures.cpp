@@ -33,6 +33,7 @@ struct Texels {
   SDL_Texture* opaque = nullptr;  // alpha forced to 255, made on demand
   unsigned generation = 0;
   bool dirty = true;
+  unsigned uploads = 0;  // counts the pixels put into tex, so pieces know when to measure again
   std::vector<std::function<void(Texels&)>> whenReady;  // filters on a pending load
   // The software renderer blends fast only without colour or alpha
   // modulation (and then skips transparent texels): modulated draws there
@@ -84,6 +85,9 @@ struct Picture {
   bool piece = false;
   int sheet = 0;  // first handle of its sheet, 0 for a lone picture
   std::shared_ptr<OwnedTexture> wipe;  // rule-wipe mask of this picture
+  // Where its texels have any alpha (see inkOf); measured for upload inkUploads.
+  std::vector<SDL_Rect> ink;
+  unsigned inkUploads = 0;
 };
 
 std::map<int, Picture>& pictures() {
@@ -175,6 +179,7 @@ SDL_Texture* textureOf(Texels& t, bool opaque) {
     if (!ensurePixels(t)) return nullptr;
     SDL_UpdateTexture(t.tex, nullptr, t.px.data(), t.w * 4);
     t.dirty = false;
+    ++t.uploads;
   }
   if (!opaque) {
     releasePixels(t);
@@ -340,6 +345,80 @@ SDL_Texture* prepareRaw(Picture& p, bool trans, SDL_Rect& src) {
 SDL_Texture* prepare(Picture& p, bool trans, SDL_Rect& src) {
   SDL_Texture* tex = prepareRaw(p, trans, src);
   return tex && softwareRenderer() ? bakedFor(*p.texels, tex, false) : tex;
+}
+
+// The parts of the picture with any alpha, relative to its source rectangle:
+// the inked box of each band of rows, so a diamond or a ring copies little of
+// its empty corners (none when all is transparent; the whole picture when
+// the texels cannot tell). Measured once per upload.
+const std::vector<SDL_Rect>& inkOf(Picture& p) {
+  Texels& t = *p.texels;
+  SDL_Rect src{p.piece ? p.sx : 0, p.piece ? p.sy : 0, 0, 0};
+  pictureSize(p, src.w, src.h);
+  if (p.inkUploads == t.uploads && t.uploads != 0) return p.ink;
+  p.ink.assign(1, SDL_Rect{0, 0, src.w, src.h});
+  if (t.movieId || t.uploads == 0) return p.ink;
+  p.inkUploads = t.uploads;
+  if (!t.hasAlpha) return p.ink;
+  if (src.x < 0 || src.y < 0 || src.x + src.w > t.w || src.y + src.h > t.h || !ensurePixels(t) ||
+      t.px.size() < (size_t)t.w * t.h) {
+    p.inkUploads = 0;
+    return p.ink;
+  }
+  // Small pictures keep one box: a copy has its own fixed cost.
+  const int band = (long long)src.w * src.h >= 64 * 64 ? 8 : src.h;
+  p.ink.clear();
+  for (int top = 0; top < src.h; top += band) {
+    int x0 = src.w, y0 = src.h, x1 = -1, y1 = -1;
+    for (int y = top; y < std::min(src.h, top + band); ++y) {
+      const uint32_t* row = t.px.data() + (size_t)(src.y + y) * t.w + src.x;
+      for (int x = 0; x < src.w; ++x) {
+        if ((row[x] >> 24) == 0) continue;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = y;
+      }
+    }
+    if (x1 < 0) continue;
+    const SDL_Rect r{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    SDL_Rect* last = p.ink.empty() ? nullptr : &p.ink.back();
+    // Neighbouring bands of one width make one copy.
+    if (last && last->x == r.x && last->w == r.w && last->y + last->h == r.y) last->h += r.h;
+    else p.ink.push_back(r);
+  }
+  releasePixels(t);
+  return p.ink;
+}
+
+// Copies src of the picture to (x, y) at its natural size. Blending and
+// adding leave the screen alone where alpha is 0, so then only the inked
+// parts are copied, which spares the blitter walking empty texels. flipped:
+// src lies on a mirrored copy of the texels.
+void copyInked(Picture& p, SDL_Texture* tex, const SDL_Rect& src, int x, int y, bool trans, bool flipped) {
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_GetTextureBlendMode(tex, &mode);
+  Uint8 alpha = 0;
+  SDL_GetTextureAlphaMod(tex, &alpha);
+  const auto& s = state();
+  if (mode == SDL_BLENDMODE_BLEND && !p.texels->hasAlpha && !p.texels->movieId && alpha == 255 &&
+      (s.blendMode != BLEND_ALPHA || s.blendParam == 255)) {
+    // Solid texels blended at full alpha land as they are: a plain copy.
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    mode = SDL_BLENDMODE_NONE;
+  }
+  if (!trans || (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_ADD)) {
+    const SDL_Rect dst{x, y, src.w, src.h};
+    SDL_RenderCopy(state().renderer, tex, &src, &dst);
+    return;
+  }
+  for (SDL_Rect ink : inkOf(p)) {
+    if (ink.x + ink.w > src.w || ink.y + ink.h > src.h) ink = SDL_Rect{0, 0, src.w, src.h};
+    if (flipped) ink.x = src.w - ink.x - ink.w;
+    const SDL_Rect part{src.x + ink.x, src.y + ink.y, ink.w, ink.h};
+    const SDL_Rect dst{x + ink.x, y + ink.y, ink.w, ink.h};
+    SDL_RenderCopy(state().renderer, tex, &part, &dst);
+  }
 }
 
 // prepare for a draw mirrored left to right: on the software renderer a
@@ -672,8 +751,12 @@ int drawNatural(const char* op, int x, int y, int handle, int trans, SDL_Rendere
   SDL_Texture* tex = flip == SDL_FLIP_HORIZONTAL ? prepareMirrored(*p, trans != 0, src, mirrored)
                                                  : prepare(*p, trans != 0, src);
   if (!tex) return 0;
-  const SDL_Rect dst{x, y, src.w, src.h};
-  SDL_RenderCopyEx(state().renderer, tex, &src, &dst, 0.0, nullptr, mirrored ? flip : SDL_FLIP_NONE);
+  if (mirrored) {
+    const SDL_Rect dst{x, y, src.w, src.h};
+    SDL_RenderCopyEx(state().renderer, tex, &src, &dst, 0.0, nullptr, flip);
+  } else {
+    copyInked(*p, tex, src, x, y, trans != 0, flip == SDL_FLIP_HORIZONTAL);
+  }
   return 0;
 }
 }  // namespace
@@ -703,6 +786,10 @@ int dxDrawImageStretched(int x1, int y1, int x2, int y2, int handle, int trans) 
     flip |= SDL_FLIP_VERTICAL;
   }
   if (x2 == x1 || y2 == y1) return 0;
+  if (flip == SDL_FLIP_NONE && x2 - x1 == src.w && y2 - y1 == src.h) {
+    copyInked(*p, tex, src, x1, y1, trans != 0, false);  // a picture at its own size
+    return 0;
+  }
   const SDL_Rect dst{x1, y1, x2 - x1, y2 - y1};
   SDL_RenderCopyEx(state().renderer, tex, &src, &dst, 0.0, nullptr, (SDL_RendererFlip)flip);
   return 0;
