@@ -6,6 +6,8 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "platform/dx.h"
+#include "platform/testing.h"
 #include "shell/game.h"
 #include "support/headless.h"
 
@@ -29,6 +31,18 @@ class WholeGameTest : public ::testing::Test {
       if (pred()) return true;
       if (!step()) return pred();
     }
+    return pred();
+  }
+  // Taps Space every other frame until pred() holds (stories advance on
+  // presses), then lets it go.
+  template <class Pred>
+  bool spaceUntil(Pred pred, int limit) {
+    for (int n = 0; n < limit; ++n) {
+      if (pred()) return true;
+      dxtest::setKey(DIK_SPACE, n % 2 == 0);
+      if (!step()) return false;
+    }
+    dxtest::setKey(DIK_SPACE, false);
     return pred();
   }
   // The controller in slot i, cast to T (null when it is another screen).

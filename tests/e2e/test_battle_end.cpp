@@ -23,18 +23,6 @@ class BattleEnd : public e2e::WholeGameTest {
   SimSceneController* battle() { return scene<SimSceneController>(); }
   SimSceneData& sim() { return *battle()->sim(); }
 
-  // Taps Space until pred holds (stories advance on presses).
-  template <class Pred>
-  bool spaceUntil(Pred pred, int limit) {
-    for (int n = 0; n < limit; ++n) {
-      if (pred()) return true;
-      dxtest::setKey(DIK_SPACE, n % 2 == 0);
-      if (!step()) return false;
-    }
-    dxtest::setKey(DIK_SPACE, false);
-    return pred();
-  }
-
   void reachTitleMenu() {
     auto* title = scene<TitleSceneController>();
     ASSERT_NE(title, nullptr);

@@ -15,17 +15,6 @@ class BattleRoad : public e2e::WholeGameTest {
  protected:
   SimSceneController* battle() { return scene<SimSceneController>(); }
   SimSceneData& sim() { return *static_cast<SimSceneData*>(battle()->data); }
-  // Taps Space until pred holds (stories advance on presses).
-  template <class Pred>
-  bool spaceUntil(Pred pred, int limit) {
-    for (int n = 0; n < limit; ++n) {
-      if (pred()) return true;
-      dxtest::setKey(DIK_SPACE, n % 2 == 0);
-      if (!step()) return false;
-    }
-    dxtest::setKey(DIK_SPACE, false);
-    return pred();
-  }
 };
 
 TEST_F(BattleRoad, TitleToChapterOneBattleAndMoveTheHeroine) {

@@ -22,17 +22,6 @@ class Combat : public e2e::WholeGameTest {
   SimSceneController* battle() { return scene<SimSceneController>(); }
   SimSceneData& sim() { return *static_cast<SimSceneData*>(battle()->data); }
 
-  template <class Pred>
-  bool spaceUntil(Pred pred, int limit) {
-    for (int n = 0; n < limit; ++n) {
-      if (pred()) return true;
-      dxtest::setKey(DIK_SPACE, n % 2 == 0);
-      if (!step()) return false;
-    }
-    dxtest::setKey(DIK_SPACE, false);
-    return pred();
-  }
-
   // The battle has loaded and its start script has played out.
   void intoTheBattle() {
     ASSERT_TRUE(stepUntil([&] { return battle() != nullptr && battle()->started != 0; }, 3000));
