@@ -873,10 +873,21 @@ int dxGetMilliseconds() { return platform::nowMs(); }
 
 long long dxGetMicroseconds() { return platform::nowUs(); }
 
+namespace {
+long long g_waitIdleUs = 0;  // idle part of the last wait, until taken
+}  // namespace
+
+long long dxTakeWaitIdleMicroseconds() {
+  const long long idle = g_waitIdleUs;
+  g_waitIdleUs = 0;
+  return idle;
+}
+
 int dxWaitMilliseconds(int ms) {
   if (ms <= 0) return 0;
   if (g_virtualClock) {
     g_virtualMs += ms;
+    g_waitIdleUs = (long long)ms * 1000;
     return 0;
   }
   // Waits until the millisecond counter reads ms more than it does now, to
@@ -904,9 +915,13 @@ int dxWaitMilliseconds(int ms) {
   }
   // Sleep to just short of the target, then spin to it: yielding there
   // hands a busy machine's processor to others for a whole time slice.
+  const auto idleFrom = Clock::now();
   const auto early = target - std::chrono::microseconds(2000);
-  if (early > Clock::now()) std::this_thread::sleep_until(early);
+  if (early > idleFrom) std::this_thread::sleep_until(early);
   while (Clock::now() < target) {
   }
+  g_waitIdleUs = idleFrom < target
+                     ? std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - idleFrom).count()
+                     : 0;
   return 0;
 }

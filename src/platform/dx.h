@@ -204,6 +204,10 @@ int dxWaitMilliseconds(int ms);
 // The same clock in microseconds: a frame's length measured finer than the
 // millisecond counter can tell it.
 long long dxGetMicroseconds();
+// Microseconds the last dxWaitMilliseconds spent idle (sleeping or spinning to
+// its deadline), without the drawing it runs while it waits. Taken once: a
+// second call before the next wait returns 0.
+long long dxTakeWaitIdleMicroseconds();
 
 // ------------------------------------------------ routed files (path-based)
 

@@ -157,6 +157,7 @@ void Game::startUp() {
   for (int i = 0; i < 5; ++i) fontRegistered[i] = dxAddFontFile(kPrivateFonts[i]) == 1;
   setupPlatform();
   lastTickUs = dxGetMicroseconds();
+  dxTakeWaitIdleMicroseconds();
   delete fps_;
   fps_ = new FpsState();
   slowCount = 0;
@@ -179,10 +180,14 @@ bool Game::iterate() {
     }
   }
 
-  // Measured in microseconds: the millisecond counter reads a frame paced to
-  // exactly 16 ms as 17 whenever its work ends a little later in its
-  // millisecond than the previous frame's did, and would skip it.
-  const double elapsed = static_cast<double>(dxGetMicroseconds() - lastTickUs) / 1000.0;
+  // The frame's own time: measured in microseconds, less the time the pacing
+  // wait stood idle. The wait ends on a fixed 16 ms deadline, so with the idle
+  // time counted a kept-up frame measured 16 ms plus however much longer this
+  // frame's flip took than the last one's, and a flip that varies by more than
+  // 0.67 ms (as presenting to an X server does) made it look slow. A frame that
+  // did not need to wait is measured whole, as before.
+  const double elapsed =
+      static_cast<double>(dxGetMicroseconds() - lastTickUs - dxTakeWaitIdleMicroseconds()) / 1000.0;
   if (elapsed > 16.6666666666) {
     ++slowCount;
     if (slowCount < 30) {

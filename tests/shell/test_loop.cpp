@@ -69,6 +69,18 @@ TEST_F(LoopTest, SixteenMsIsNotSlowSeventeenIs) {
   EXPECT_EQ(game.drawnFrames, 5u);
 }
 
+// A kept-up frame whose work after the paced wait takes a millisecond longer
+// than the last one's (a flip that varies, say) measures 16 + 1 ms from one
+// decision to the next; only its own work counts, so it is drawn.
+TEST_F(LoopTest, UnevenWorkAfterThePacedWaitIsNotSlow) {
+  for (int i = 0; i < 20; ++i) {
+    scene->updateMs = (i % 2 == 0) ? 2 : 3;
+    ASSERT_TRUE(game.iterate());
+  }
+  EXPECT_EQ(game.slowCount, 0);
+  EXPECT_EQ(game.drawnFrames, 20u);
+}
+
 TEST_F(LoopTest, ThirtySlowFramesDrawOnlyTheThirtieth) {
   scene->updateMs = 40;
   int draws = scene->counting->draws;
