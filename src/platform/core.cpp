@@ -14,6 +14,8 @@
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/internal.h"
 
 namespace platform::core {
@@ -118,6 +120,12 @@ void setFrameHook(std::function<bool(int)> hook) {
 }
 
 unsigned presentedFrames() { return g_presented; }
+
+std::string rendererName() {
+  SDL_RendererInfo info;
+  if (!state().renderer || SDL_GetRendererInfo(state().renderer, &info) != 0 || !info.name) return "";
+  return info.name;
+}
 
 bool readFrame(std::vector<uint32_t>& pixels) {
   auto& s = state();
@@ -373,6 +381,20 @@ int dxGetAsyncLoadCount() {
 
 namespace {
 
+// True when this machine has no graphics device a GL driver could use
+// (a virtual display, a machine without a GPU): GL would then be Mesa's
+// software rasteriser, which costs over 60 MB of driver code and a copy of
+// every texture, and draws the game's frames slower than SDL's own software
+// renderer. A renderer named in SDL_RENDER_DRIVER is left to SDL.
+bool preferSoftwareRenderer() {
+  const char* named = std::getenv("SDL_RENDER_DRIVER");
+  if (named && *named) return false;
+  for (const char* node : {"/dev/dri", "/dev/nvidiactl", "/dev/nvidia0"}) {
+    if (access(node, F_OK) == 0) return false;
+  }
+  return true;
+}
+
 bool envHeadless() {
   const char* d = std::getenv("SDL_VIDEODRIVER");
   return d && (std::strcmp(d, "offscreen") == 0 || std::strcmp(d, "dummy") == 0);
@@ -452,16 +474,19 @@ int dxStart() {
     s.startFailed = true;
     return -1;
   }
-  if (!s.headless) {
+  const bool software = s.headless || preferSoftwareRenderer();
+  if (!software) {
     // No vertical sync: the loop paces itself to 16 ms. A flip that waits for
     // a 60 Hz display makes every frame 16.7 ms long, which the frame-skip
     // rule (slow above 16.67 ms) would read as slow about half the time.
     s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
   }
   if (!s.renderer) {
-    // Headless: draw straight into the window's memory, no GL emulation.
-    if (s.headless) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Draw straight into the window's memory: without this SDL would load GL
+    // just to show the window's pixels.
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    s.softwareWindow = s.renderer && !s.headless;
   }
   if (!s.renderer) {
     std::fprintf(stderr, "platform: cannot make a renderer: %s\n", SDL_GetError());
@@ -473,7 +498,7 @@ int dxStart() {
   }
   ++s.rendererGeneration;
   SDL_RenderSetLogicalSize(s.renderer, platform::core::kScreenW, platform::core::kScreenH);
-  if (s.headless) {
+  if (s.headless || s.softwareWindow) {
     // The window's own pixel format (no alpha), so blending lands as it
     // would in the window.
     for (SDL_Texture*& t : s.frameTargets) {
@@ -592,7 +617,17 @@ int dxFlipScreen() {
     // a test reads it.
     s.shownTarget = s.drawTarget;
     s.haveFrame = true;
-    SDL_RenderPresent(s.renderer);  // runs the queued draws now, frame by frame
+    if (s.softwareWindow) {
+      // Shown at the window's size: the logical size letterboxes and scales.
+      SDL_SetRenderTarget(s.renderer, nullptr);
+      SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+      SDL_RenderClear(s.renderer);
+      SDL_RenderCopy(s.renderer, s.frameTargets[s.shownTarget], nullptr, nullptr);
+      SDL_RenderPresent(s.renderer);
+      SDL_SetRenderTarget(s.renderer, s.frameTargets[s.drawTarget]);
+    } else {
+      SDL_RenderPresent(s.renderer);  // runs the queued draws now, frame by frame
+    }
     ++g_presented;
     return 0;
   }

@@ -25,6 +25,10 @@ struct State {
   bool runWhileInactive = false;
   bool focused = true;
   bool headless = false;  // offscreen / dummy video driver: read frames back
+  // The software renderer in a real window: frames are drawn into the frame
+  // targets (at 800 x 600 whatever the window's size) and copied to the
+  // window at the flip.
+  bool softwareWindow = false;
   std::string caption;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -34,7 +38,7 @@ struct State {
   int blendParam = 255;
   int brightR = 255, brightG = 255, brightB = 255;
   int textureFilter = 0;
-  // Frame read-back (headless). The frame is drawn into one of two target
+  // Frame read-back (headless and softwareWindow). The frame is drawn into one of two target
   // textures; a flip only marks it shown and the next clear turns to the
   // other one, so dxtest::readFrame reads the shown frame when asked and a
   // frame costs no copy. Without target textures every flip copies the

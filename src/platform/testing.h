@@ -34,6 +34,9 @@ void setFrameHook(std::function<bool(int framesDone)> hook);
 // Frames presented by dxFlipScreen since the process started.
 unsigned presentedFrames();
 
+// The renderer drawing the frames ("software", "opengl", ...; "" before start).
+std::string rendererName();
+
 // Pixels of the last shown frame, 800 x 600, 0xAARRGGBB, row by row.
 bool readFrame(std::vector<uint32_t>& pixels);
 

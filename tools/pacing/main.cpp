@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  const std::string renderer = dxtest::rendererName();
   const unsigned drawn0 = game.drawnFrames;
   const unsigned shown0 = dxtest::presentedFrames();
   std::vector<long long> times;
@@ -155,9 +156,9 @@ int main(int argc, char** argv) {
   const int over = static_cast<int>(std::count_if(times.begin(), times.end(),
                                                   [](long long t) { return t > 16667; }));
   const double seconds = static_cast<double>(total) / 1e6;
-  std::printf("%s%s, video %s\n", o.stage.empty() ? "title" : ("battle " + o.stage).c_str(),
+  std::printf("%s%s, video %s, renderer %s\n", o.stage.empty() ? "title" : ("battle " + o.stage).c_str(),
               o.unpaced ? " (unpaced)" : "",
-              std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "(default)");
+              std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "(default)", renderer.c_str());
   std::printf("iterations %d in %.2f s (%.1f/s); drawn %u, presented %u (%.1f/s, %.1f of 60 iterations)\n", run,
               seconds, run / seconds, drawn, shown, shown / seconds, run ? 60.0 * shown / run : 0.0);
   std::printf("iteration ms: min %.2f  median %.2f  p90 %.2f  p99 %.2f  max %.2f; over 16.67 ms: %d\n",
