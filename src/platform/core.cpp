@@ -744,6 +744,11 @@ bool testInputUsed() {
   return testInput().used;
 }
 
+// Keys pressed while the last frame's messages were read. A tap pressed and
+// released between two reads (a quick finger on a busy machine, a scripted
+// key) never shows in the held state, so it reads as held for one frame.
+bool g_tapped[SDL_NUM_SCANCODES] = {};
+
 }  // namespace
 
 namespace platform::core {
@@ -767,6 +772,9 @@ bool handleInputEvent(const SDL_Event& e) {
       return true;
     case SDL_KEYDOWN:
       if (testInputUsed()) return false;
+      if (!e.key.repeat && e.key.keysym.scancode >= 0 && e.key.keysym.scancode < SDL_NUM_SCANCODES) {
+        g_tapped[e.key.keysym.scancode] = true;
+      }
       if (e.key.keysym.scancode == SDL_SCANCODE_RETURN) textFieldKey(DIK_RETURN);
       if (e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) textFieldKey(DIK_RETURN);
       if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) textFieldKey(DIK_ESCAPE);
@@ -778,6 +786,7 @@ bool handleInputEvent(const SDL_Event& e) {
 }
 
 void inputNewFrame() {
+  std::memset(g_tapped, 0, sizeof g_tapped);
   // Scripted key presses reach a text field like real ones.
   int pressed[3];
   int n = 0;
@@ -810,7 +819,7 @@ int dxGetKeyboardState(unsigned char* keys256) {
   const Uint8* sdlKeys = SDL_GetKeyboardState(&count);
   if (!sdlKeys) return 0;
   for (const auto& [sc, dik] : kKeyTable) {
-    if ((int)sc < count && sdlKeys[sc]) keys256[dik] = 1;
+    if (((int)sc < count && sdlKeys[sc]) || g_tapped[sc]) keys256[dik] = 1;
   }
   return 0;
 }

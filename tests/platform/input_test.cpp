@@ -1,6 +1,8 @@
 // Scripted input, the virtual clock, text fields and async loading.
 #include <cstring>
 
+#include <SDL.h>
+
 #include "fixtures.h"
 
 using namespace fixtures;
@@ -43,6 +45,25 @@ TEST_F(InputTest, KeyboardSnapshotUsesDirectInputCodes) {
   EXPECT_EQ(dxIsWindowActive(), 0);
   dxtest::setWindowActive(true);
   EXPECT_EQ(dxIsWindowActive(), 1);
+}
+
+// A key pressed and released between two frames' message reads is seen as
+// held for the next frame only.
+TEST_F(InputTest, KeyTappedBetweenFramesIsHeldForOneFrame) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  e.type = SDL_KEYUP;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  dxProcessMessages();
+  unsigned char keys[256];
+  dxGetKeyboardState(keys);
+  EXPECT_EQ(keys[DIK_ESCAPE], 1);
+  EXPECT_EQ(keys[DIK_Z], 0);
+  dxProcessMessages();
+  dxGetKeyboardState(keys);
+  EXPECT_EQ(keys[DIK_ESCAPE], 0);
 }
 
 TEST_F(InputTest, VirtualClockMovesOnlyWithWaits) {
