@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,21 @@ struct State {
 };
 
 State& state();
+
+// What a test scripts (dxtest setters, core.cpp); read by input.cpp and the
+// window. Any thread, under m.
+struct TestInput {
+  std::mutex m;
+  bool used = false;  // any setter called: real devices are ignored
+  unsigned char keys[256] = {};
+  unsigned char prevKeys[256] = {};
+  int pad = 0;
+  int mouseX = 0, mouseY = 0, mouseButtons = 0;
+  int activeOverride = -1;
+  std::function<bool(int)> frameHook;
+};
+
+TestInput& testInput();
 
 // Packed 0x00RRGGBB colour components.
 inline int colR(int c) { return (c >> 16) & 0xFF; }
