@@ -90,6 +90,22 @@ bool testInputUsed() {
 // key) never shows in the held state, so it reads as held for one frame.
 bool g_tapped[SDL_NUM_SCANCODES] = {};
 
+// Keys pressed while a text field was being edited belong to the field until
+// released: typing a name must not quit the game (Escape) or toggle debug
+// mode (N), and the Return that confirms it is not also a game key.
+bool g_fieldKeys[SDL_NUM_SCANCODES] = {};
+unsigned char g_fieldDik[256] = {};  // the same for scripted keys, under testInput().m
+
+// A scripted key is set between frames and read by the game before the
+// frame's messages reach the field, so it is claimed when first read.
+void claimScriptedFieldKeys(const platform::core::TestInput& t) {
+  const bool typing = platform::core::textFieldActive();
+  for (int k = 0; k < 256; ++k) {
+    if (!t.keys[k]) g_fieldDik[k] = 0;
+    else if (!t.prevKeys[k] && typing) g_fieldDik[k] = 1;
+  }
+}
+
 }  // namespace
 
 namespace platform::core {
@@ -111,10 +127,16 @@ bool handleInputEvent(const SDL_Event& e) {
     case SDL_TEXTINPUT:
       if (!testInputUsed()) textFieldText(dxUtf8ToSjis(e.text.text));
       return true;
+    case SDL_KEYUP:
+      if (e.key.keysym.scancode >= 0 && e.key.keysym.scancode < SDL_NUM_SCANCODES) {
+        g_fieldKeys[e.key.keysym.scancode] = false;
+      }
+      return true;
     case SDL_KEYDOWN:
       if (testInputUsed()) return false;
       if (!e.key.repeat && e.key.keysym.scancode >= 0 && e.key.keysym.scancode < SDL_NUM_SCANCODES) {
-        g_tapped[e.key.keysym.scancode] = true;
+        if (textFieldActive()) g_fieldKeys[e.key.keysym.scancode] = true;
+        else g_tapped[e.key.keysym.scancode] = true;
       }
       if (e.key.keysym.scancode == SDL_SCANCODE_RETURN) textFieldKey(DIK_RETURN);
       if (e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) textFieldKey(DIK_RETURN);
@@ -135,6 +157,7 @@ void inputNewFrame() {
     std::lock_guard<std::mutex> lock(testInput().m);
     auto& t = testInput();
     if (!t.used) return;
+    claimScriptedFieldKeys(t);
     for (int k : {DIK_RETURN, DIK_ESCAPE, DIK_BACK}) {
       if (t.keys[k] && !t.prevKeys[k]) pressed[n++] = k;
     }
@@ -149,8 +172,10 @@ int dxGetKeyboardState(unsigned char* keys256) {
   if (!keys256) return -1;
   {
     std::lock_guard<std::mutex> lock(testInput().m);
-    if (testInput().used) {
-      std::memcpy(keys256, testInput().keys, 256);
+    const auto& t = testInput();
+    if (t.used) {
+      claimScriptedFieldKeys(t);
+      for (int k = 0; k < 256; ++k) keys256[k] = g_fieldDik[k] ? 0 : t.keys[k];
       return 0;
     }
   }
@@ -160,7 +185,9 @@ int dxGetKeyboardState(unsigned char* keys256) {
   const Uint8* sdlKeys = SDL_GetKeyboardState(&count);
   if (!sdlKeys) return 0;
   for (const auto& [sc, dik] : kKeyTable) {
-    if (((int)sc < count && sdlKeys[sc]) || g_tapped[sc]) keys256[dik] = 1;
+    const bool held = (int)sc < count && sdlKeys[sc];
+    if (!held) g_fieldKeys[sc] = false;
+    if ((held || g_tapped[sc]) && !g_fieldKeys[sc]) keys256[dik] = 1;
   }
   return 0;
 }

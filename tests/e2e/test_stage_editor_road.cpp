@@ -125,6 +125,17 @@ TEST_F(StageEditorRoad, EditWriteAndPlayTheStageAsAnExtraStage) {
   ASSERT_NE(placed, -1);
   ASSERT_EQ(d.units[static_cast<size_t>(placed)]->name, unitName);
 
+  // Keys pressed into the prompt are the prompt's: N leaves debug mode as it
+  // is, and Escape cancels the prompt instead of quitting with the edits.
+  ASSERT_TRUE(tap(DIK_SPACE));
+  ASSERT_EQ(dxGetTextInputState(d.textInput), TEXT_INPUT_EDITING);
+  ASSERT_TRUE(tap(DIK_N));
+  EXPECT_TRUE(debugMode);
+  ASSERT_TRUE(tap(DIK_ESCAPE));
+  ASSERT_TRUE(step(2));
+  EXPECT_EQ(dxGetTextInputState(d.textInput), TEXT_INPUT_CANCELLED);
+  EXPECT_EQ(d.unitAt(x, y), placed);
+
   // The file name: SPACE opens the prompt with "MAP_DATA", which the player
   // erases before typing the stage's name.
   ASSERT_TRUE(tap(DIK_SPACE));

@@ -66,6 +66,47 @@ TEST_F(InputTest, KeyTappedBetweenFramesIsHeldForOneFrame) {
   EXPECT_EQ(keys[DIK_ESCAPE], 0);
 }
 
+// Keys pressed while a text field is edited are the field's until released,
+// scripted or real: the game sees neither the Escape that cancels the field
+// nor a letter typed into it.
+TEST_F(InputTest, KeysPressedIntoATextFieldAreNotGameKeys) {
+  const int field = dxCreateTextInput(30, 1, 0, 0, 0);
+  ASSERT_EQ(dxActivateTextInput(field), 0);
+  unsigned char keys[256];
+  dxtest::setKey(DIK_N, true);
+  dxtest::setKey(DIK_ESCAPE, true);
+  dxGetKeyboardState(keys);
+  EXPECT_EQ(keys[DIK_N], 0);
+  EXPECT_EQ(keys[DIK_ESCAPE], 0);
+  dxProcessMessages();
+  EXPECT_EQ(dxGetTextInputState(field), TEXT_INPUT_CANCELLED);
+  dxGetKeyboardState(keys);
+  EXPECT_EQ(keys[DIK_ESCAPE], 0);  // still held, still the field's
+  dxtest::setKey(DIK_ESCAPE, false);
+  dxProcessMessages();
+  dxtest::setKey(DIK_ESCAPE, true);  // pressed again with no field open
+  dxGetKeyboardState(keys);
+  EXPECT_EQ(keys[DIK_ESCAPE], 1);
+  EXPECT_EQ(keys[DIK_N], 0);
+  dxtest::clearKeys();
+  dxDeleteTextInput(field);
+}
+
+TEST_F(InputTest, RealKeyTappedIntoATextFieldIsNotAGameKey) {
+  const int field = dxCreateTextInput(30, 1, 0, 0, 0);
+  ASSERT_EQ(dxActivateTextInput(field), 0);
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = SDL_SCANCODE_N;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  dxProcessMessages();
+  unsigned char keys[256];
+  dxGetKeyboardState(keys);
+  EXPECT_EQ(keys[DIK_N], 0);
+  EXPECT_EQ(dxGetTextInputState(field), TEXT_INPUT_EDITING);
+  dxDeleteTextInput(field);
+}
+
 TEST_F(InputTest, VirtualClockMovesOnlyWithWaits) {
   dxtest::useVirtualClock(true);
   dxtest::setClock(1000);
