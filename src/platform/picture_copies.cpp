@@ -13,27 +13,13 @@ using namespace platform::pic;
 
 namespace {
 
-// The parts of the picture with any alpha, relative to its source rectangle:
-// the inked box of each band of rows, so a diamond or a ring copies little of
-// its empty corners (none when all is transparent; the whole picture when
-// the texels cannot tell). Measured once per upload.
-const std::vector<SDL_Rect>& inkOf(Picture& p) {
-  Texels& t = *p.texels;
-  SDL_Rect src{p.piece ? p.sx : 0, p.piece ? p.sy : 0, 0, 0};
-  pictureSize(p, src.w, src.h);
-  if (p.inkUploads == t.uploads && t.uploads != 0) return p.ink;
-  p.ink.assign(1, SDL_Rect{0, 0, src.w, src.h});
-  if (t.movieId || t.uploads == 0) return p.ink;
-  p.inkUploads = t.uploads;
-  if (!t.hasAlpha) return p.ink;
-  if (src.x < 0 || src.y < 0 || src.x + src.w > t.w || src.y + src.h > t.h || !ensurePixels(t) ||
-      t.px.size() < (size_t)t.w * t.h) {
-    p.inkUploads = 0;
-    return p.ink;
-  }
+// The parts of src with any alpha, relative to src: the inked box of each
+// band of rows, so a diamond or a ring copies little of its empty corners
+// (none when all is transparent). The pixels must be in memory.
+std::vector<SDL_Rect> measureInk(const Texels& t, const SDL_Rect& src) {
   // Small pictures keep one box: a copy has its own fixed cost.
-  const int band = (long long)src.w * src.h >= 64 * 64 ? 8 : src.h;
-  p.ink.clear();
+  const int band = (long long)src.w * src.h >= 64 * 64 ? 8 : std::max(1, src.h);
+  std::vector<SDL_Rect> ink;
   for (int top = 0; top < src.h; top += band) {
     int x0 = src.w, y0 = src.h, x1 = -1, y1 = -1;
     for (int y = top; y < std::min(src.h, top + band); ++y) {
@@ -48,12 +34,61 @@ const std::vector<SDL_Rect>& inkOf(Picture& p) {
     }
     if (x1 < 0) continue;
     const SDL_Rect r{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-    SDL_Rect* last = p.ink.empty() ? nullptr : &p.ink.back();
+    SDL_Rect* last = ink.empty() ? nullptr : &ink.back();
     // Neighbouring bands of one width make one copy.
     if (last && last->x == r.x && last->w == r.w && last->y + last->h == r.y) last->h += r.h;
-    else p.ink.push_back(r);
+    else ink.push_back(r);
   }
-  releasePixels(t);
+  return ink;
+}
+
+uint64_t rectKey(const SDL_Rect& r) {
+  return (uint64_t)(uint16_t)r.x << 48 | (uint64_t)(uint16_t)r.y << 32 | (uint64_t)(uint16_t)r.w << 16 |
+         (uint16_t)r.h;
+}
+
+bool inside(const Texels& t, const SDL_Rect& r) {
+  return r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= t.w && r.y + r.h <= t.h;
+}
+
+// The picture's inked boxes (the whole picture when the texels cannot tell),
+// measured once per upload. Pixels let go after the upload are read back
+// once for the whole sheet: a sheet's animation frames first drawn one by
+// one would otherwise read the file again for each.
+const std::vector<SDL_Rect>& inkOf(Picture& p) {
+  Texels& t = *p.texels;
+  SDL_Rect src{p.piece ? p.sx : 0, p.piece ? p.sy : 0, 0, 0};
+  pictureSize(p, src.w, src.h);
+  if (p.inkUploads == t.uploads && t.uploads != 0) return p.ink;
+  p.ink.assign(1, SDL_Rect{0, 0, src.w, src.h});
+  if (t.movieId || t.uploads == 0) return p.ink;
+  if (!t.hasAlpha) {
+    p.inkUploads = t.uploads;
+    return p.ink;
+  }
+  if (t.inkUploads != t.uploads) {
+    t.inkByRect.clear();
+    t.inkUploads = t.uploads;
+  }
+  auto it = t.inkByRect.find(rectKey(src));
+  if (it == t.inkByRect.end()) {
+    if (!inside(t, src) || !ensurePixels(t) || t.px.size() < (size_t)t.w * t.h) {
+      p.inkUploads = t.uploads;  // drawn whole, not read again at every draw
+      return p.ink;
+    }
+    it = t.inkByRect.emplace(rectKey(src), measureInk(t, src)).first;
+    // The rest of the sheet while its pixels are here (a sheet cut into a
+    // great many pieces is measured piece by piece instead).
+    constexpr size_t kMeasureTogether = 1024;
+    if (t.pieces.size() <= kMeasureTogether) {
+      for (const SDL_Rect& r : t.pieces) {
+        if (inside(t, r) && t.inkByRect.count(rectKey(r)) == 0) t.inkByRect.emplace(rectKey(r), measureInk(t, r));
+      }
+    }
+    releasePixels(t);
+  }
+  p.ink = it->second;
+  p.inkUploads = t.uploads;
   return p.ink;
 }
 

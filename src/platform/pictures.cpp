@@ -1,6 +1,7 @@
 // Pictures (loading, sheets, movies, the HSB filter) and every picture and
 // box draw with the blend mode, parameter and brightness in force.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -57,8 +58,11 @@ bool endsWithOgv(const char* path) {
   return e[0] == '.' && (e[1] | 0x20) == 'o' && (e[2] | 0x20) == 'g' && (e[3] | 0x20) == 'v';
 }
 
+std::atomic<unsigned> g_pictureReads{0};  // files read for pixels, for dxtest
+
 // Reads and decodes a picture through the routed file operations (any thread).
 bool loadPixels(const std::string& path, platform::Pixels& out) {
+  ++g_pictureReads;
   std::vector<unsigned char> bytes;
   if (!dxReadWholeFile(path.c_str(), bytes)) {
     platform::warnOnce("platform: picture not found: " + dxNativePath(path.c_str()));
@@ -441,6 +445,10 @@ int dxLoadImageSheet(const char* path, int count, int perRow, int rows, int piec
   };
   loadInto(path, texels, bigEnough, hs);
   if (!texels->pending && (texels->px.empty() || !bigEnough(*texels))) return -1;
+  texels->pieces.reserve((size_t)count);
+  for (int i = 0; i < count; ++i) {
+    texels->pieces.push_back(SDL_Rect{(i % perRow) * pieceWidth, (i / perRow) * pieceHeight, pieceWidth, pieceHeight});
+  }
   for (int i = 0; i < count; ++i) {
     Picture p;
     p.texels = texels;
@@ -753,3 +761,7 @@ int dxDrawBox(int x1, int y1, int x2, int y2, int colour, int fill) {
   }
   return 0;
 }
+
+namespace dxtest {
+unsigned pictureReads() { return g_pictureReads; }
+}  // namespace dxtest

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ struct Texels {
   bool dirty = true;
   unsigned uploads = 0;  // counts the pixels put into tex, so pieces know when to measure again
   std::vector<std::function<void(Texels&)>> whenReady;  // filters on a pending load
+  // A sheet's pieces, whose inked boxes (see inkOf) are measured together
+  // while the pixels are in memory: one read of the file, not one a piece.
+  std::vector<SDL_Rect> pieces;
+  std::map<uint64_t, std::vector<SDL_Rect>> inkByRect;  // for upload inkUploads
+  unsigned inkUploads = 0;
   // The software renderer blends fast only without colour or alpha
   // modulation (and then skips transparent texels): modulated draws there
   // use copies with the modulation baked in, a few per picture.

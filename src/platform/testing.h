@@ -34,6 +34,10 @@ void setFrameHook(std::function<bool(int framesDone)> hook);
 // Frames presented by dxFlipScreen since the process started.
 unsigned presentedFrames();
 
+// Picture files read for their pixels since the process started (a load, or
+// pixels read back after they were let go).
+unsigned pictureReads();
+
 // The renderer drawing the frames ("software", "opengl", ...; "" before start).
 std::string rendererName();
 

@@ -257,6 +257,38 @@ TEST_F(DrawTest, SheetPiecesShareOneTextureAndKeepTheirSize) {
   EXPECT_EQ(missing[1], -1);
 }
 
+// The inked boxes of a sheet's pieces are measured from one read of the
+// file, each in its own piece: four animation frames first drawn one after
+// another read the sheet once, and each lands where its own ink is.
+TEST_F(DrawTest, SheetPiecesAreMeasuredFromOneRead) {
+  // 4 pieces of 8 x 8 side by side; piece i is transparent but for a 2 x 2
+  // red square at (2i, 2i) within the piece.
+  std::vector<uint32_t> px(32 * 8, 0);
+  for (int i = 0; i < 4; ++i) {
+    for (int y = 2 * i; y < 2 * i + 2; ++y) {
+      for (int x = 2 * i; x < 2 * i + 2; ++x) px[(size_t)y * 32 + i * 8 + x] = 0xFFFF0000u;
+    }
+  }
+  ASSERT_TRUE(writePng(dir + "frames.png", 32, 8, px));
+  int handles[4];
+  ASSERT_EQ(dxLoadImageSheet(game(dir + "frames.png").c_str(), 4, 4, 1, 8, 8, handles), 0);
+  dxDrawImage(0, 0, handles[0], 1);
+  flip();
+  const unsigned afterFirst = dxtest::pictureReads();
+  for (int i = 1; i < 4; ++i) {
+    dxDrawImage(i * 10, 0, handles[i], 1);
+    flip();
+  }
+  EXPECT_EQ(dxtest::pictureReads(), afterFirst);
+  for (int i = 0; i < 4; ++i) dxDrawImage(i * 10, 0, handles[i], 1);
+  const auto frame = flip();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(red(pixelAt(frame, i * 10 + 2 * i, 2 * i)), 255) << i;
+    EXPECT_EQ(red(pixelAt(frame, i * 10 + 2 * i + 1, 2 * i + 1)), 255) << i;
+    EXPECT_EQ(red(pixelAt(frame, i * 10 + (2 * i + 4) % 8, (2 * i + 4) % 8)), 0) << i;
+  }
+}
+
 TEST_F(DrawTest, JpegAndPartDraws) {
   std::vector<uint32_t> px(16 * 8, 0xFF20A040);
   for (int y = 0; y < 8; ++y) {
