@@ -5,11 +5,14 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "battle/scene/sim_scene_controller.h"
+#include "menus/stage_select/stage_select.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/globals.h"
 #include "shell/system_data.h"
 #include "shell/title_scene.h"
+#include "story/novel_scene.h"
 
 namespace e2e {
 
@@ -72,6 +75,22 @@ bool WholeGameTest::hold(int key, int n) {
 }
 
 bool WholeGameTest::tap(int key) { return hold(key, 1); }
+
+void WholeGameTest::toTitleMenu() {
+  auto* title = scene<TitleSceneController>();
+  ASSERT_NE(title, nullptr);
+  ASSERT_TRUE(tap(DIK_SPACE));
+  ASSERT_TRUE(stepUntil([&] { return title->mode == TITLE_MENU; }, 600));
+}
+
+void WholeGameTest::storyIntoChapterOneBattle() {
+  ASSERT_TRUE(hold(DIK_Z, 3));  // start
+  ASSERT_TRUE(stepUntil([&] { return scene<Flip3DSceneController>() != nullptr; }, 600));
+  ASSERT_TRUE(step(150));
+  ASSERT_TRUE(tap(DIK_Z));  // chapter 1
+  ASSERT_TRUE(stepUntil([&] { return scene<NovelSceneController>() != nullptr; }, 300));
+  ASSERT_TRUE(spaceUntil([&] { return scene<SimSceneController>() != nullptr; }, 3000));
+}
 
 SceneController* WholeGameTest::top() {
   for (int i = SceneStack::kSlots - 1; i >= 0; --i) {

@@ -52,6 +52,12 @@ class WholeGameTest : public ::testing::Test {
   }
   SceneController* top();
 
+  // From the title's logo to its menu.
+  void toTitleMenu();
+  // From the title menu: Start, chapter 1 on the stage select, and its story
+  // read through until the battle it starts has been made.
+  void storyIntoChapterOneBattle();
+
   std::string folder() const { return dir_->path(); }
   // The content tree the game runs on (loose files by default).
   virtual std::string contentDir() const;

@@ -23,22 +23,10 @@ class BattleEnd : public e2e::WholeGameTest {
   SimSceneController* battle() { return scene<SimSceneController>(); }
   SimSceneData& sim() { return *battle()->sim(); }
 
-  void reachTitleMenu() {
-    auto* title = scene<TitleSceneController>();
-    ASSERT_NE(title, nullptr);
-    ASSERT_TRUE(tap(DIK_SPACE));
-    ASSERT_TRUE(stepUntil([&] { return title->mode == TITLE_MENU; }, 600));
-  }
-
   // Title, stage select, chapter 1's story, its battle.
   void playIntoChapterOne() {
-    ASSERT_NO_FATAL_FAILURE(reachTitleMenu());
-    ASSERT_TRUE(hold(DIK_Z, 3));  // start
-    ASSERT_TRUE(stepUntil([&] { return scene<Flip3DSceneController>() != nullptr; }, 600));
-    ASSERT_TRUE(step(150));
-    ASSERT_TRUE(tap(DIK_Z));  // chapter 1
-    ASSERT_TRUE(stepUntil([&] { return scene<NovelSceneController>() != nullptr; }, 300));
-    ASSERT_TRUE(spaceUntil([&] { return battle() != nullptr; }, 3000));
+    ASSERT_NO_FATAL_FAILURE(toTitleMenu());
+    ASSERT_NO_FATAL_FAILURE(storyIntoChapterOneBattle());
     ASSERT_NO_FATAL_FAILURE(throughStartScript());
   }
 

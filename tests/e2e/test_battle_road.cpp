@@ -18,18 +18,9 @@ class BattleRoad : public e2e::WholeGameTest {
 };
 
 TEST_F(BattleRoad, TitleToChapterOneBattleAndMoveTheHeroine) {
-  auto* title = scene<TitleSceneController>();
-  ASSERT_NE(title, nullptr);
-  ASSERT_TRUE(tap(DIK_SPACE));
-  ASSERT_TRUE(stepUntil([&] { return title->mode == TITLE_MENU; }, 600));
-  ASSERT_TRUE(hold(DIK_Z, 3));  // start
-  ASSERT_TRUE(stepUntil([&] { return scene<Flip3DSceneController>() != nullptr; }, 600));
-  ASSERT_TRUE(step(150));
-  ASSERT_TRUE(tap(DIK_Z));  // chapter 1
-  ASSERT_TRUE(stepUntil([&] { return scene<NovelSceneController>() != nullptr; }, 300));
-
   // The chapter's story ends by starting its battle.
-  ASSERT_TRUE(spaceUntil([&] { return battle() != nullptr; }, 3000));
+  ASSERT_NO_FATAL_FAILURE(toTitleMenu());
+  ASSERT_NO_FATAL_FAILURE(storyIntoChapterOneBattle());
   // The battle loads, then plays its start script over itself.
   ASSERT_TRUE(stepUntil([&] { return scene<NovelSceneController>(1) != nullptr; }, 600));
   ASSERT_TRUE(spaceUntil([&] { return game->sceneStack->slots[1] == nullptr; }, 3000));

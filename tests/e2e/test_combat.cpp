@@ -56,16 +56,8 @@ class Combat : public e2e::WholeGameTest {
 };
 
 TEST_F(Combat, HeroineBurnsTheBeeOfChapterOne) {
-  auto* title = scene<TitleSceneController>();
-  ASSERT_NE(title, nullptr);
-  ASSERT_TRUE(tap(DIK_SPACE));
-  ASSERT_TRUE(stepUntil([&] { return title->mode == TITLE_MENU; }, 600));
-  ASSERT_TRUE(hold(DIK_Z, 3));  // start
-  ASSERT_TRUE(stepUntil([&] { return scene<Flip3DSceneController>() != nullptr; }, 600));
-  ASSERT_TRUE(step(150));
-  ASSERT_TRUE(tap(DIK_Z));  // chapter 1
-  ASSERT_TRUE(stepUntil([&] { return scene<NovelSceneController>() != nullptr; }, 300));
-  ASSERT_TRUE(spaceUntil([&] { return battle() != nullptr; }, 3000));
+  ASSERT_NO_FATAL_FAILURE(toTitleMenu());
+  ASSERT_NO_FATAL_FAILURE(storyIntoChapterOneBattle());
   ASSERT_NO_FATAL_FAILURE(intoTheBattle());
 
   SimSceneData& d = sim();
@@ -118,12 +110,9 @@ TEST_F(Combat, HeroineBurnsTheBeeOfChapterOne) {
 }
 
 TEST_F(Combat, JacksDragonBurnsThePawnOfChapterTen) {
-  auto* title = scene<TitleSceneController>();
-  ASSERT_NE(title, nullptr);
-  ASSERT_TRUE(tap(DIK_SPACE));
-  ASSERT_TRUE(stepUntil([&] { return title->mode == TITLE_MENU; }, 600));
+  ASSERT_NO_FATAL_FAILURE(toTitleMenu());
   ASSERT_TRUE(tap(DIK_N));  // the tester's jumps
-  auto* data = static_cast<TitleSceneData*>(title->data);
+  auto* data = static_cast<TitleSceneData*>(scene<TitleSceneController>()->data);
   while (data->cursor != MENU_OPTION) ASSERT_TRUE(tap(DIK_DOWN));
   ASSERT_TRUE(tap(DIK_0));  // chapter 10's battle
   ASSERT_NO_FATAL_FAILURE(intoTheBattle());

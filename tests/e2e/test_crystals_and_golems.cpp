@@ -27,10 +27,7 @@ class CrystalsAndGolems : public e2e::WholeGameTest {
   // Title, stage select's extra mode, the named stage; through its start
   // script, conditions and start picture into the player's phase.
   void openExtraStage(const std::string& name) {
-    auto* title = scene<TitleSceneController>();
-    ASSERT_NE(title, nullptr);
-    ASSERT_TRUE(tap(DIK_SPACE));
-    ASSERT_TRUE(stepUntil([&] { return title->mode == TITLE_MENU; }, 600));
+    ASSERT_NO_FATAL_FAILURE(toTitleMenu());
     ASSERT_TRUE(hold(DIK_Z, 3));  // start
     ASSERT_TRUE(stepUntil([&] { return scene<Flip3DSceneController>() != nullptr; }, 600));
     ASSERT_TRUE(step(20));

@@ -38,10 +38,7 @@ class EveryStage : public e2e::WholeGameTest {
 
   // From the logo to the title menu with debug mode on.
   void openDebugTitleMenu() {
-    auto* title = scene<TitleSceneController>();
-    ASSERT_NE(title, nullptr);
-    ASSERT_TRUE(tap(DIK_SPACE));
-    ASSERT_TRUE(stepUntil([&] { return title->mode == TITLE_MENU; }, 600));
+    ASSERT_NO_FATAL_FAILURE(toTitleMenu());
     ASSERT_TRUE(tap(DIK_N));
     ASSERT_TRUE(debugMode);
   }

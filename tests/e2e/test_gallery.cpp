@@ -16,11 +16,8 @@ namespace {
 class GalleryRoad : public e2e::WholeGameTest {
  protected:
   void openGallery() {
-    auto* title = scene<TitleSceneController>();
-    ASSERT_NE(title, nullptr);
-    ASSERT_TRUE(tap(DIK_SPACE));
-    ASSERT_TRUE(stepUntil([&] { return title->mode == TITLE_MENU; }, 600));
-    auto* data = static_cast<TitleSceneData*>(title->data);
+    ASSERT_NO_FATAL_FAILURE(toTitleMenu());
+    auto* data = static_cast<TitleSceneData*>(scene<TitleSceneController>()->data);
     while (data->cursor != MENU_COLLECTION) ASSERT_TRUE(tap(DIK_DOWN));
     ASSERT_TRUE(hold(DIK_Z, 3));  // the title confirms on the second frame
     ASSERT_NE(scene<CollectionSceneController>(), nullptr);

@@ -27,16 +27,8 @@ class ResultRoad : public e2e::WholeGameTest {
 
   // Through the chapter's story and the battle's start script.
   void intoChapterOneBattle() {
-    auto* title = scene<TitleSceneController>();
-    ASSERT_NE(title, nullptr);
-    ASSERT_TRUE(tap(DIK_SPACE));
-    ASSERT_TRUE(stepUntil([&] { return title->mode == TITLE_MENU; }, 600));
-    ASSERT_TRUE(hold(DIK_Z, 3));  // start
-    ASSERT_TRUE(stepUntil([&] { return scene<Flip3DSceneController>() != nullptr; }, 600));
-    ASSERT_TRUE(step(150));
-    ASSERT_TRUE(tap(DIK_Z));  // chapter 1
-    ASSERT_TRUE(stepUntil([&] { return scene<NovelSceneController>() != nullptr; }, 300));
-    ASSERT_TRUE(spaceUntil([&] { return battle() != nullptr; }, 3000));
+    ASSERT_NO_FATAL_FAILURE(toTitleMenu());
+    ASSERT_NO_FATAL_FAILURE(storyIntoChapterOneBattle());
     ASSERT_NO_FATAL_FAILURE(throughStartScript());
   }
 

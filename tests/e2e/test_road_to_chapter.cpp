@@ -15,12 +15,6 @@ namespace {
 class RoadToChapter : public e2e::WholeGameTest {
  protected:
   // Skips the logo and waits for the menu.
-  void reachMenu() {
-    auto* title = scene<TitleSceneController>();
-    ASSERT_NE(title, nullptr);
-    ASSERT_TRUE(tap(DIK_SPACE));
-    ASSERT_TRUE(stepUntil([&] { return title->mode == TITLE_MENU; }, 600));
-  }
   void chooseEntry(int entry) {
     auto* data = static_cast<TitleSceneData*>(scene<TitleSceneController>()->data);
     while (data->cursor != entry) ASSERT_TRUE(tap(DIK_DOWN));
@@ -29,7 +23,7 @@ class RoadToChapter : public e2e::WholeGameTest {
 };
 
 TEST_F(RoadToChapter, OptionSavesThenStartLeadsToChapterOneStory) {
-  reachMenu();
+  ASSERT_NO_FATAL_FAILURE(toTitleMenu());
 
   // The option screen over the title: music volume moved, closed with X; in
   // story mode the close writes the save file.
@@ -66,7 +60,7 @@ TEST_F(RoadToChapter, OptionSavesThenStartLeadsToChapterOneStory) {
 // The generated content holds every picture and sound the two menus open,
 // and every card finds its own picture rather than the placeholder.
 TEST_F(RoadToChapter, TheMenusFindAllTheirContent) {
-  reachMenu();
+  ASSERT_NO_FATAL_FAILURE(toTitleMenu());
   chooseEntry(MENU_OPTION);
   ASSERT_TRUE(stepUntil([&] { return scene<OptionSceneController>(1) != nullptr; }, 60));
   {

@@ -57,13 +57,6 @@ class StageEditorRoad : public e2e::WholeGameTest {
     ended = dxProcessMessages() != 0;
   }
 
-  void toTitleMenu() {
-    auto* title = scene<TitleSceneController>();
-    ASSERT_NE(title, nullptr);
-    ASSERT_TRUE(tap(DIK_SPACE));
-    ASSERT_TRUE(stepUntil([&] { return title->mode == TITLE_MENU; }, 600));
-  }
-
   // Through the start script (fast-forwarded) and an extra stage's opening.
   void intoBattle() {
     ASSERT_TRUE(stepUntil([&] { return battle() != nullptr && battle()->started != 0; }, 600));
