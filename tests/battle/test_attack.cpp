@@ -11,6 +11,7 @@
 #include "battle_fixture.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
+#include "shell/game.h"
 #include "shell/globals.h"
 #include "shell/system_data.h"
 
@@ -297,6 +298,52 @@ TEST_F(Attack, AnAttackWhoseAttackerIsGoneEndsCleanly) {
   EXPECT_EQ(d.attackStartFrame, 0);  // the next attack starts its own clock
   EXPECT_EQ(d.map->brightness, 255);
   EXPECT_EQ(d.skillAttack, 0);
+}
+
+TEST_F(Attack, AnAttackerRemovedMidAttackEndsItWithoutTheNextUnitTakingOver) {
+  SimSceneData& d = sim();
+  // The bomber golem has blown up: it fades out while its number shows.
+  Unit* bomber = place("ボンバーゴーレム", SIDE_ALLY, 10, 10, 7);
+  bomber->hp = -7;
+  bomber->damagePopups = {-14};
+  Unit* next = place("骨兎スペード", SIDE_ALLY, 20, 20);
+  next->attack = 2;
+  Unit* enemy = place("蜂", SIDE_ENEMY, 11, 10);
+  d.selectedUnit = 0;
+  d.attackTarget = 2;
+  enemy->targeted = 1;
+  GameState& state = *d.gameStates[STATE_SLOT_ATTACK];
+  for (int i = 0; i < 5; ++i) {
+    ++activeFrameCount;
+    ASSERT_EQ(state.update(), ATTACK);
+  }
+  ASSERT_EQ(bomber->attacking, 1);
+  bomber->damagePopups.clear();
+  d.updateUnits();  // the number is gone: the golem leaves the battle
+  ASSERT_EQ(d.units.size(), 2u);
+  EXPECT_EQ(runAttack(5), 1);
+  EXPECT_EQ(next->hasActed, 0);  // the rabbit keeps its turn
+  EXPECT_EQ(next->attacking, 0);
+  EXPECT_EQ(enemy->hp, 10);
+  EXPECT_TRUE(enemy->damagePopups.empty());
+  EXPECT_EQ(enemy->targeted, 0);  // a later attack must not strike it too
+  EXPECT_EQ(d.attackStartFrame, 0);
+}
+
+TEST_F(Attack, ADyingUnitOpensNoCommandMenu) {
+  SimSceneData& d = sim();
+  Unit* bomber = place("ボンバーゴーレム", SIDE_ALLY, 10, 10, 7);
+  place("骨兎スペード", SIDE_ALLY, 11, 10);
+  d.cursorX = 10;
+  d.cursorY = 10;
+  game.keyCount[DIK_Z] = 1;
+  EXPECT_EQ(d.gameStates[STATE_SLOT_NATURAL]->update(), MENU);  // alive: its menu opens
+  bomber->hp = -7;
+  bomber->damagePopups = {-14};
+  EXPECT_NE(d.gameStates[STATE_SLOT_NATURAL]->update(), MENU);
+  d.cursorX = 11;  // the living one next to it still takes commands
+  EXPECT_EQ(d.gameStates[STATE_SLOT_NATURAL]->update(), MENU);
+  game.keyCount[DIK_Z] = 0;
 }
 
 }  // namespace

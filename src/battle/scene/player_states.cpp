@@ -79,7 +79,8 @@ int SimNaturalState::update() {
       d.removeCrystal();
       d.crystalPreview = 0;
     }
-    if (unit == nullptr || unit->finished) return SIM_MENU;
+    // A dying unit only fades out: it takes no more commands.
+    if (unit == nullptr || unit->finished || unit->hp <= 0) return SIM_MENU;
     if (unit->side == SIDE_ALLY) {
       if (unit->commands.empty()) return NATURAL;
       if (d.menuCursor < 0 || d.menuCursor >= static_cast<int>(unit->commands.size())) d.menuCursor = 0;
