@@ -275,5 +275,177 @@ TEST_F(Effects, OncePlayedSheetsHoldTheirLastPicture) {
   EXPECT_EQ(d.attackSpriteFrame, 9);
 }
 
+// Where the timed sheets stand: four anchors on four different cells. The
+// attacker is an enemy in the player phase, so the target by side (the AI's)
+// and the target by phase (the player's) differ.
+class TimedSheets : public Effects {
+ protected:
+  enum Anchor { FACED, BY_SIDE, AI_TARGET, BY_PHASE };
+
+  void SetUp() override {
+    Effects::SetUp();
+    SimSceneData& d = sim();
+    place("だれか", SIDE_ENEMY, 10, 10, FACING_Y_PLUS);  // renamed per row
+    place("ペムリン", SIDE_ALLY, 14, 10);                // the player's target
+    place("ジャック", SIDE_ALLY, 10, 16);                // the AI's target
+    d.selectedUnit = 0;
+    d.attackTarget = 1;
+    d.aiTargetUnit = 2;
+    d.aiTargetCrystal = -1;
+    d.enemyTurn = 0;
+    d.skillAttack = 0;
+    d.cursorX = d.cursorY = 10;
+  }
+
+  static void cellOf(Anchor a, int& x, int& y) {
+    static const int cells[4][2] = {{10, 11}, {10, 16}, {10, 16}, {14, 10}};
+    x = cells[a][0];
+    y = cells[a][1];
+  }
+};
+
+TEST_F(TimedSheets, EveryRowKeepsItsAnchorOffsetDelayPaceLimitAndSound) {
+  SimSceneData& d = sim();
+  SimEffectData& e = fx();
+  struct Row {
+    const char* attacker;
+    Anchor anchor;
+    double offsetX, offsetY;
+    int delay;     // pictures start once t is above it
+    int pace;      // frames per picture (tetra's first twelve)
+    int slowPace;  // tetra's later pictures; else the pace
+    int limit;     // pictures shown
+    int SimEffectData::*sound;
+  };
+  const Row rows[] = {
+      {"キノゴーレム", FACED, -10, -60, 10, 5, 5, 6, &SimEffectData::golemAttackSound},
+      {"骨兎スペード", BY_SIDE, -10, -55, 10, 5, 5, 7, &SimEffectData::rabbitAttackSound},
+      {"蜂", FACED, -10, -60, 10, 5, 5, 8, &SimEffectData::beeAttackSound},
+      {"マッドハッター", AI_TARGET, -10, -60, 10, 5, 5, 9, &SimEffectData::darkMagicSound},
+      {"ジャック", BY_PHASE, -238, -196, 30, 2, 2, 30, &SimEffectData::iceMagicSound},
+      {"黒のポーン", FACED, 20, -20, 10, 5, 5, 4, &SimEffectData::rabbitAttackSound},
+      {"ファイアーゴーレム", BY_PHASE, -238, -196, 10, 2, 2, 27, &SimEffectData::fireSound},
+      {"黒のキング", BY_PHASE, -10, -40, 5, 5, 5, 5, &SimEffectData::kingAttackSound},
+      {"テトラ", BY_PHASE, -75, -150, 20, 3, 6, 20, &SimEffectData::tetraAttackSound},
+      {"シャドウ", BY_PHASE, -10, -55, 30, 5, 5, 10, &SimEffectData::shadowAttackSound},
+      {"ハートの精兵", BY_PHASE, -10, -40, 5, 5, 5, 5, &SimEffectData::soldierAttackSound},
+      {"ハートの女王", BY_PHASE, -10, -50, 30, 4, 4, 8, &SimEffectData::queenAttackSound},
+      {"ハリネズミ", BY_PHASE, -10, -50, 5, 3, 3, 10, &SimEffectData::hedgehogAttackSound},
+      {"黒のナイト", BY_PHASE, -40, -50, 15, 2, 2, 9, &SimEffectData::knightAttackSound},
+  };
+  // Every sound gets its own handle, so the trace tells them apart.
+  int handle = 7100;
+  for (int SimEffectData::*s :
+       {&SimEffectData::golemAttackSound, &SimEffectData::rabbitAttackSound, &SimEffectData::beeAttackSound,
+        &SimEffectData::darkMagicSound, &SimEffectData::iceMagicSound, &SimEffectData::fireSound,
+        &SimEffectData::kingAttackSound, &SimEffectData::tetraAttackSound, &SimEffectData::shadowAttackSound,
+        &SimEffectData::soldierAttackSound, &SimEffectData::queenAttackSound,
+        &SimEffectData::hedgehogAttackSound, &SimEffectData::knightAttackSound})
+    e.*s = handle++;
+
+  Unit& attacker = *d.units[0];
+  dxtest::enableTrace(true);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.attacker);
+    attacker.name = r.attacker;
+    e.frameCounter = 0;
+    e.soundPlayed = 0;
+    d.attackStartFrame = 60000;  // a multiple of every pace
+    dxtest::clearTrace();
+    std::vector<int> shown;  // the picture at each t
+    int firstPlay = -1;
+    for (unsigned t = 0; t <= 200; ++t) {
+      at(t);
+      playAttackEffect(d, attacker);
+      shown.push_back(e.frameIndex);
+      if (firstPlay < 0 && !dxtest::soundTrace().empty()) firstPlay = static_cast<int>(t);
+    }
+    int plays = 0;
+    for (const auto& call : dxtest::soundTrace()) {
+      EXPECT_EQ(call.op, "play");
+      EXPECT_EQ(call.handle, e.*r.sound);
+      plays += call.op == "play";
+    }
+    EXPECT_EQ(plays, 1);
+    EXPECT_EQ(firstPlay, r.delay + 1);
+
+    int x = 0, y = 0;
+    cellOf(r.anchor, x, y);
+    EXPECT_DOUBLE_EQ(e.drawX, 48.0 * (x - y) + 100.5 + r.offsetX);
+    EXPECT_DOUBLE_EQ(e.drawY, 29.0 * (x + y) - 200.25 + r.offsetY);
+    EXPECT_EQ(e.currentFrames != nullptr, true);
+
+    for (int t = 0; t <= r.delay; ++t) EXPECT_EQ(shown[t], -1) << "t " << t;
+    EXPECT_EQ(shown[r.delay + 1], 0);
+    // How long each picture shows; once hidden the sheet stays hidden.
+    std::vector<int> frames(r.limit, 0);
+    bool over = false;
+    for (int t = r.delay + 1; t <= 200; ++t) {
+      if (shown[t] == -1) over = true;
+      if (over) {
+        EXPECT_EQ(shown[t], -1) << "t " << t;
+        continue;
+      }
+      ASSERT_GE(shown[t], 0);
+      ASSERT_LT(shown[t], r.limit) << "t " << t;
+      if (t > r.delay + 1) {
+        EXPECT_GE(shown[t], shown[t - 1]);
+      }
+      frames[shown[t]] += 1;
+    }
+    EXPECT_TRUE(over);
+    for (int p = 1; p + 1 < r.limit; ++p) {
+      const bool slow = r.slowPace != r.pace && p >= 12;
+      if (slow && p == 12) continue;  // see TetraStepsTwiceWhenItsSlowPaceMeetsItsFastOne
+      EXPECT_EQ(frames[p], slow ? r.slowPace : r.pace) << "picture " << p;
+    }
+    EXPECT_EQ(frames[r.limit - 1], r.slowPace - 1);  // hidden on the step past it
+  }
+  dxtest::enableTrace(false);
+}
+
+TEST_F(TimedSheets, TetraStepsTwiceWhenItsSlowPaceMeetsItsFastOne) {
+  SimSceneData& d = sim();
+  d.units[0]->name = "テトラ";
+  // Its counter reaches 12 at t = 54: on a multiple of 6 it goes on to 13 in
+  // the same frame, so picture 12 never shows; from a start three frames on
+  // it shows until the next multiple of 6.
+  for (int start : {60000, 60003}) {
+    fx().frameCounter = 0;
+    d.attackStartFrame = start;
+    int twelve = 0, thirteen = 0;
+    for (unsigned t = 0; t <= 200; ++t) {
+      at(t);
+      playAttackEffect(d, *d.units[0]);
+      twelve += fx().frameIndex == 12;
+      thirteen += fx().frameIndex == 13;
+    }
+    EXPECT_EQ(twelve, start % 6 == 0 ? 0 : 3) << start;
+    EXPECT_EQ(thirteen, 6) << start;
+  }
+}
+
+TEST_F(TimedSheets, PawnAndSoldierDropTheirMirrorOnlyWhenThePicturesRunOut) {
+  SimSceneData& d = sim();
+  struct Case {
+    const char* name;
+    int facing;
+    int limit;
+  };
+  for (const Case& c : {Case{"黒のポーン", FACING_X_PLUS, 4}, Case{"ハートの精兵", FACING_Y_MINUS, 5}}) {
+    d.units[0]->name = c.name;
+    d.units[0]->facing = c.facing;
+    fx().frameCounter = 0;
+    fx().mirrored = 0;
+    d.attackStartFrame = 60000;
+    for (unsigned t = 0; t <= 100; ++t) {
+      at(t);
+      playAttackEffect(d, *d.units[0]);
+      EXPECT_EQ(fx().mirrored, fx().frameCounter < c.limit ? 1 : 0) << c.name << " t " << t;
+    }
+    EXPECT_EQ(fx().frameIndex, -1);
+  }
+}
+
 }  // namespace
 }  // namespace battletest
