@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_state.h"
 #include "battle/effects/sim_effect_data.h"
 #include "battle/rules/attack.h"
-#include "battle/battle_state.h"
 #include "battle/scene/draw/effects_draw.h"
+#include "battle/units/skills.h"
 #include "battle_fixture.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
@@ -445,6 +446,188 @@ TEST_F(TimedSheets, PawnAndSoldierDropTheirMirrorOnlyWhenThePicturesRunOut) {
     }
     EXPECT_EQ(fx().frameIndex, -1);
   }
+}
+
+TEST_F(Effects, EveryOncePlayedAttackSheetHoldsItsOwnLastPicture) {
+  SimSceneData& d = sim();
+  struct Row {
+    const char* name;
+    int every;  // frames per step
+    int cap;    // the picture it holds
+  };
+  // The front attack sheet: 7 frames a picture, 6 pictures; the back sheet
+  // differs, and the units face away, so only the front values can match.
+  const Row rows[] = {
+      {"黒のキング", 7, 5},   {"黒のナイト", 7, 5},       {"シャドウ", 7, 5},
+      {"黒のポーン", 7, 5},   {"ハリネズミ", 7, 5},       {"マッドハッター", 10, 9},
+      {"キノゴーレム", 5, 5}, {"ボンバーゴーレム", 5, 5}, {"ハートの精兵", 5, 4},
+  };
+  for (const Row& r : rows) {
+    for (Unit* u : d.units) d.deleteUnit(u);
+    d.units.clear();
+    Unit* u = place(r.name, SIDE_ENEMY, 10, 10, FACING_Y_MINUS);
+    u->animSpeed[ANIM_ATTACK_FRONT] = 7;
+    u->animFrameCount[ANIM_ATTACK_FRONT] = 6;
+    u->animSpeed[ANIM_ATTACK_BACK] = 3;
+    u->animFrameCount[ANIM_ATTACK_BACK] = 9;
+    u->attacking = 1;
+    int reached = -1;  // the call on which it first shows its last picture
+    for (int i = 0; i < 300; ++i) {
+      activeFrameCount = 70000 + static_cast<uint32_t>(i);  // a multiple of every step
+      d.updateAttackAnimation();
+      if (reached < 0 && d.attackSpriteFrame == r.cap) reached = i;
+      EXPECT_LE(d.attackSpriteFrame, r.cap) << r.name;
+    }
+    EXPECT_EQ(reached, r.every * (r.cap - 1)) << r.name;
+    EXPECT_EQ(d.attackSpriteFrame, r.cap) << r.name;
+    EXPECT_EQ(u->attackFrame, r.cap) << r.name;
+  }
+}
+
+TEST_F(Effects, OtherAttackSheetsCycleWithTheirLastPictureAFrameShorter) {
+  SimSceneData& d = sim();
+  struct Case {
+    int facing;
+    int speed;  // of the sheet the facing picks
+    int count;
+  };
+  for (const Case& c : {Case{FACING_Y_MINUS, 3, 9}, Case{FACING_X_MINUS, 3, 9}, Case{FACING_X_PLUS, 7, 6},
+                        Case{FACING_Y_PLUS, 7, 6}}) {
+    for (Unit* u : d.units) d.deleteUnit(u);
+    d.units.clear();
+    Unit* bee = place("蜂", SIDE_ENEMY, 10, 10, c.facing);
+    bee->animSpeed[ANIM_ATTACK_FRONT] = 7;
+    bee->animFrameCount[ANIM_ATTACK_FRONT] = 6;
+    bee->animSpeed[ANIM_ATTACK_BACK] = 3;
+    bee->animFrameCount[ANIM_ATTACK_BACK] = 9;
+    bee->attacking = 1;
+    const int period = c.speed * c.count - 1;
+    std::vector<int> frames(c.count, 0);
+    for (int i = 0; i < period; ++i) {
+      activeFrameCount = static_cast<uint32_t>(period * 1000 + i);
+      d.updateAttackAnimation();
+      ASSERT_GE(d.attackSpriteFrame, 0);
+      ASSERT_LT(d.attackSpriteFrame, c.count);
+      frames[d.attackSpriteFrame] += 1;
+    }
+    for (int p = 0; p + 1 < c.count; ++p) EXPECT_EQ(frames[p], c.speed) << "facing " << c.facing;
+    EXPECT_EQ(frames[c.count - 1], c.speed - 1) << "facing " << c.facing;
+    EXPECT_EQ(bee->attackFrame, 0);
+  }
+}
+
+TEST_F(Effects, MiriasSlashCountsMirrorsEveryEightAndHidesFrom64) {
+  SimSceneData& d = sim();
+  place("ミリア", SIDE_ALLY, 10, 10);
+  place("骨兎スペード", SIDE_ENEMY, 12, 13);
+  d.selectedUnit = 0;
+  d.attackTarget = 1;
+  fx().miriaAttackSound = 4343;
+  fx().frameCounter = 0;
+  fx().mirrored = 0;
+  d.attackStartFrame = 80001;
+  dxtest::enableTrace(true);
+  dxtest::clearTrace();
+  for (unsigned t = 0; t <= 80; ++t) {
+    at(t);
+    playAttackEffect(d, *d.units[0]);
+    if (t == 0) {
+      EXPECT_EQ(dxtest::soundTrace().size(), 1u);  // her sound on the first call
+    }
+    if (t < 64) {
+      // 1..7 plain, 0..7 mirrored, 0..7 plain, and so on.
+      EXPECT_EQ(fx().frameIndex, static_cast<int>((t + 1) % 8)) << t;
+      EXPECT_EQ(fx().mirrored, ((t + 1) / 8) % 2) << t;
+    } else {
+      EXPECT_EQ(fx().frameIndex, -1) << t;
+      EXPECT_EQ(fx().mirrored, 0) << t;
+    }
+  }
+  int plays = 0;
+  for (const auto& call : dxtest::soundTrace()) plays += call.op == "play" && call.handle == 4343;
+  dxtest::enableTrace(false);
+  EXPECT_EQ(plays, 1);
+  EXPECT_EQ(fx().currentFrames, fx().miriaAttackFrames);
+  EXPECT_DOUBLE_EQ(fx().drawX, 48.0 * (12 - 13) + 100.5 - 10);
+  EXPECT_DOUBLE_EQ(fx().drawY, 29.0 * (12 + 13) - 200.25 - 50);
+}
+
+TEST_F(Effects, DragonFlamesShowPictures3To7Between141And250) {
+  SimSceneData& d = sim();
+  place("ジャック", SIDE_ALLY, 10, 10);
+  d.selectedUnit = 0;
+  d.skillAttack = 1;
+  d.skillExecutor->targetX = 15;
+  d.skillExecutor->targetY = 12;
+  fx().jackSkillSound = 4444;
+  fx().frameCounter = 0;
+  d.attackStartFrame = 90000;
+  dxtest::enableTrace(true);
+  dxtest::clearTrace();
+  std::vector<int> count(JACK_SKILL_LOADED, 0);
+  int first = -1, last = -1, plays = 0;
+  for (unsigned t = 0; t <= 350; ++t) {
+    at(t);
+    playAttackEffect(d, *d.units[0]);
+    if (t == 0) {
+      for (const auto& call : dxtest::soundTrace()) plays += call.op == "play" && call.handle == 4444;
+    }
+    const int f = fx().frameIndex;
+    if (f == -1) continue;
+    ASSERT_GE(f, 0);
+    ASSERT_LT(f, JACK_SKILL_LOADED);
+    count[f] += 1;
+    if (first < 0) first = static_cast<int>(t);
+    last = static_cast<int>(t);
+  }
+  EXPECT_EQ(plays, 1);  // the sound plays on the first call
+  int all = 0;
+  for (const auto& call : dxtest::soundTrace()) all += call.op == "play";
+  dxtest::enableTrace(false);
+  EXPECT_EQ(all, 1);
+  EXPECT_EQ(first, 141);
+  EXPECT_EQ(last, 250);
+  for (int p : {0, 1, 2, 8, 9}) EXPECT_EQ(count[p], 0) << p;
+  for (int p = 3; p <= 7; ++p) EXPECT_GE(count[p], 21) << p;  // 110 frames, 3 a picture
+  EXPECT_EQ(fx().currentFrames, fx().jackSkillFrames);
+  // On the skill's target cell, not on a unit.
+  EXPECT_DOUBLE_EQ(fx().drawX, 48.0 * (15 - 12) + 100.5 - 70);
+  EXPECT_DOUBLE_EQ(fx().drawY, 29.0 * (15 + 12) - 200.25 - 130);
+  d.skillAttack = 0;
+}
+
+TEST_F(Effects, OnlyTheDragonIsDrawnAtDoubleSize) {
+  SimSceneData& d = sim();
+  Unit* jack = place("ジャック", SIDE_ALLY, 10, 10);
+  for (int& f : fx().jackSkillFrames) f = picture();  // 1 x 1 pictures
+  jack->attacking = 1;
+  d.selectedUnit = 0;
+  fx().currentFrames = fx().jackSkillFrames;
+  fx().currentFrameCount = JACK_SKILL_FRAMES;
+  fx().frameIndex = 4;
+  fx().drawX = 300;
+  fx().drawY = 200;
+  fx().mirrored = 0;
+  dxtest::enableTrace(true);
+  dxtest::clearTrace();
+  d.skillAttack = 1;
+  drawRunningAttackEffect(d);
+  d.skillAttack = 0;  // his ordinary attack: plain size at the corner
+  drawRunningAttackEffect(d);
+  const auto trace = dxtest::drawTrace();
+  dxtest::enableTrace(false);
+  ASSERT_EQ(trace.size(), 2u);
+  EXPECT_EQ(trace[0].op, "quad");
+  EXPECT_EQ(trace[0].handle, fx().jackSkillFrames[4]);
+  EXPECT_EQ(trace[0].blendMode, BLEND_ADD);
+  // Centred on (drawX + 120, drawY + 40), two pixels across.
+  EXPECT_EQ(trace[0].x[0], 419);
+  EXPECT_EQ(trace[0].y[0], 239);
+  EXPECT_EQ(trace[0].x[2], 421);
+  EXPECT_EQ(trace[0].y[2], 241);
+  EXPECT_EQ(trace[1].op, "image");
+  EXPECT_EQ(trace[1].x[0], 300);
+  EXPECT_EQ(trace[1].y[0], 200);
 }
 
 }  // namespace
