@@ -346,5 +346,57 @@ TEST_F(Attack, ADyingUnitOpensNoCommandMenu) {
   game.keyCount[DIK_Z] = 0;
 }
 
+TEST_F(Attack, AfterMovingAndAttackingXCannotPutTheUnitBack) {
+  SimSceneData& d = sim();
+  // Both walked here from (10, 10) and (10, 14); only the first attacks.
+  Unit* striker = place("骨兎スペード", SIDE_ALLY, 12, 10);
+  Unit* walker = place("骨兎ハート", SIDE_ALLY, 12, 14);
+  place("蜂", SIDE_ENEMY, 13, 10);
+  for (Unit* u : {striker, walker}) {
+    u->hasMoved = 1;
+    u->undoCell.x = 10;
+    u->undoCell.y = u->cellY;
+    u->undoCell.facing = FACING_X_MINUS;
+  }
+  attack(0, 2);
+  EXPECT_EQ(striker->hasActed, 1);
+  d.rebuildOccupancy();
+  game.keyCount[DIK_X] = 1;
+  for (Unit* u : {striker, walker}) {
+    d.cursorX = u->cellX;
+    d.cursorY = u->cellY;
+    d.gameStates[STATE_SLOT_NATURAL]->update();
+  }
+  game.keyCount[DIK_X] = 0;
+  EXPECT_EQ(walker->cellX, 10);   // an unfinished move still goes back
+  EXPECT_EQ(striker->cellX, 12);  // after an attack it stands
+  EXPECT_EQ(striker->cellY, 10);
+  EXPECT_EQ(striker->hasMoved, 1);
+}
+
+TEST_F(Attack, TheDragonStrikesEachEnemyOnceAlsoWhenAimedStraightAtIt) {
+  SimSceneData& d = sim();
+  Unit* jack = place("ジャック", SIDE_ALLY, 10, 10, 50);
+  jack->attack = 5;
+  Unit* aimed = place("蜂", SIDE_ENEMY, 13, 10);
+  Unit* beside = place("蜂", SIDE_ENEMY, 13, 9);
+  Unit* ally = place("ペムリン", SIDE_ALLY, 12, 10);
+  aimed->targeted = 1;  // the target choice marks the unit under the cursor
+  d.selectedUnit = 0;
+  d.attackTarget = 1;
+  d.skillAttack = 1;
+  d.skillExecutor->targetX = 13;
+  d.skillExecutor->targetY = 10;
+  d.map->brightness = 30;
+  ASSERT_GT(runAttack(), 0);
+  EXPECT_EQ(aimed->hp, 10 - 7);
+  EXPECT_EQ(aimed->damagePopups, std::vector<int>{-7});
+  EXPECT_EQ(aimed->targeted, 0);
+  EXPECT_EQ(beside->hp, 10 - 7);
+  EXPECT_EQ(beside->damagePopups, std::vector<int>{-7});
+  EXPECT_EQ(ally->hp, 10);  // allies on the cross are spared
+  EXPECT_EQ(jack->damagePopups, std::vector<int>{-10});
+}
+
 }  // namespace
 }  // namespace battletest
