@@ -630,5 +630,36 @@ TEST_F(Effects, OnlyTheDragonIsDrawnAtDoubleSize) {
   EXPECT_EQ(trace[1].y[0], 200);
 }
 
+TEST_F(Effects, EachEffectSoundIsLoadedFromItsOwnFile) {
+  const struct {
+    int SimEffectData::*sound;
+    const char* file;
+  } rows[] = {
+      {&SimEffectData::crystalBreakSound, "クリスタル破壊.mp3"},
+      {&SimEffectData::golemAttackSound, "golemAttack.wav"},
+      {&SimEffectData::fireBallSound, "fireBall.wav"},
+      {&SimEffectData::rabbitAttackSound, "rabbitAttack.mp3"},
+      {&SimEffectData::beeAttackSound, "beeAttack.mp3"},
+      {&SimEffectData::darkMagicSound, "darkMagic.mp3"},
+      {&SimEffectData::iceMagicSound, "kori1.wav"},
+      {&SimEffectData::fireSound, "fire01.wav"},
+      {&SimEffectData::jackSkillSound, "ジャック特技.wav"},
+      {&SimEffectData::kingAttackSound, "kingAttack.wav"},
+      {&SimEffectData::tetraAttackSound, "tetraAttack.wav"},
+      {&SimEffectData::miriaAttackSound, "miriaAttack.wav"},
+      {&SimEffectData::shadowAttackSound, "shadowAttack.wav"},
+      {&SimEffectData::soldierAttackSound, "soldierAttack.wav"},
+      {&SimEffectData::queenAttackSound, "queenAttack.wav"},
+      {&SimEffectData::hedgehogAttackSound, "harinezumiAttack.wav"},
+      {&SimEffectData::knightAttackSound, "knightAttack.wav"},
+  };
+  for (const auto& r : rows) dir.write(std::string("Resource/音響/SE/") + r.file, silentWav());
+  SimEffectData store(nullptr);
+  for (const auto& r : rows) {
+    ASSERT_GE(store.*r.sound, 0) << r.file;
+    EXPECT_EQ(dxtest::handlePath(store.*r.sound), std::string("Resource/音響/SE/") + r.file);
+  }
+}
+
 }  // namespace
 }  // namespace battletest
