@@ -156,6 +156,44 @@ TEST_F(Crystals, ThrowLineStopsBeforeTheFirstBlockedCellAndAtTheEdge) {
   }
 }
 
+TEST_F(Crystals, AThrowRunsOnAwayFromTheUnitInEveryFacing) {
+  struct Case {
+    int facing, dx, dy;  // the lifted crystal stands one step (dx, dy) from the unit
+  };
+  const Case cases[] = {
+      {FACING_Y_MINUS, 0, -1}, {FACING_X_PLUS, 1, 0}, {FACING_Y_PLUS, 0, 1}, {FACING_X_MINUS, -1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.facing);
+    build(withCrystals({{20 + c.dx, 20 + c.dy}}));
+    m().crystals[0]->durability = 2;
+    Unit* unit = add("ジャック", SIDE_ALLY, 20, 20);
+    act(unit, 20 + c.dx, 20 + c.dy);
+    keys({DIK_Z});
+    ASSERT_EQ(d().updateCrystalShiftChoice(), CRYSTAL_PLACE);
+    EXPECT_EQ(unit->facing, c.facing);
+    // The lifted cell and the five beyond it, nothing past or beside them.
+    for (int i = -1; i <= 7; ++i) {
+      const int x = 20 + i * c.dx, y = 20 + i * c.dy;
+      EXPECT_EQ(m().targetCells[cellIndex(x, y)], i >= 1 && i <= 6 ? 1 : -1) << "step " << i;
+    }
+    EXPECT_EQ(m().targetCells[cellIndex(20 + 2 * c.dx + c.dy, 20 + 2 * c.dy + c.dx)], -1);
+    // Thrown to the far end of the line.
+    const int tx = 20 + 6 * c.dx, ty = 20 + 6 * c.dy;
+    d().cursorX = tx;
+    d().cursorY = ty;
+    d().crystalPreview = 1;
+    d().placeCrystal(tx, ty);
+    keys({DIK_Z});
+    EXPECT_EQ(d().updateCrystalPlacement(), NATURAL);
+    ASSERT_EQ(m().crystals.size(), 1u);
+    EXPECT_EQ(m().crystals[0]->cellX, tx);
+    EXPECT_EQ(m().crystals[0]->cellY, ty);
+    EXPECT_EQ(m().crystals[0]->durability, 2);
+    EXPECT_EQ(m().occupancy[cellIndex(20 + c.dx, 20 + c.dy)], OCC_EMPTY);
+    EXPECT_EQ(unit->crystalActionUsed, 1);
+  }
+}
+
 TEST_F(Crystals, CancellingAfterALiftDropsTheCrystalInFrontWithItsDurability) {
   build(withCrystals({{11, 10}}));
   m().crystals[0]->durability = 1;
