@@ -51,5 +51,40 @@ TEST(EnemyTurn, TheViewFollowsTheCursorFromEnemyToEnemy) {
   }
 }
 
+TEST(EnemyTurn, TheFirstUnitOfTheListIsStruckWhenInRange) {
+  // The enemy has moved; its choice in range falls on unit 0. After the
+  // twenty-frame wait it strikes it, or, out of range, gives up its action.
+  for (const bool inRange : {true, false}) {
+    SCOPED_TRACE(inRange ? "in range" : "out of range");
+    Field f;
+    Unit* first = f.ally(inRange ? 10 : 20, inRange ? 9 : 10);
+    Unit* enemy = f.enemy(10, 10);
+    f.ally(30, 30, 9);  // stronger: unit 0 keeps the choice out of range too
+    enemy->hasMoved = 1;
+    enemy->facing = FACING_Y_PLUS;
+    f.d.enemyTurn = 1;
+    ASSERT_EQ(f.d.updateEnemyTurn(), ATTACK_CHOICE);
+    EXPECT_EQ(f.d.aiTargetUnit, 0);
+    EXPECT_EQ(first->targeted, 1);
+    SimAttackChoiceState choice(&f.d);
+    int frames = 1, next = choice.update();
+    while (next == ATTACK_CHOICE && frames < 100) {
+      next = choice.update();
+      ++frames;
+    }
+    EXPECT_EQ(frames, 20);
+    if (inRange) {
+      EXPECT_EQ(next, ATTACK);
+      EXPECT_EQ(enemy->facing, FACING_Y_MINUS);  // toward unit 0
+      EXPECT_EQ(first->targeted, 1);
+      EXPECT_EQ(enemy->hasActed, 0);  // the attack will set it
+    } else {
+      EXPECT_EQ(next, NATURAL);
+      EXPECT_EQ(first->targeted, 0);
+      EXPECT_EQ(enemy->hasActed, 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace battletest
