@@ -198,6 +198,37 @@ TEST(EnemyTarget, ACrystalIsTakenWithinTwoOrThreeCellsByTheUnitsDistance) {
   }
 }
 
+TEST(EnemyTarget, NobodyReachableDrawsItToTheNearestAndOnlyThenToACrystal) {
+  auto walledAlly = [](Field& f, int x, int y) {
+    f.ally(x, y);
+    for (int wx = x - 2; wx <= x + 2; ++wx)
+      for (int wy = y - 2; wy <= y + 2; ++wy)
+        if (wx != x || wy != y) f.wall(wx, wy);
+  };
+  {
+    // Neither can be struck: the nearer later one outweighs the first's HP
+    // bonus by 500.
+    Field f;
+    Unit* enemy = f.enemy(10, 10);
+    walledAlly(f, 18, 10);
+    walledAlly(f, 10, 16);
+    EXPECT_EQ(targetBeforeMove(f, enemy), 2);
+    EXPECT_EQ(f.d.aiTargetCrystal, -1);
+  }
+  {
+    // One reachable unit anywhere in the list keeps the enemy off crystals,
+    // even when the last candidate cannot be reached.
+    Field f;
+    Unit* enemy = f.enemy(10, 10);
+    f.ally(13, 10);
+    walledAlly(f, 10, 18);
+    f.crystal(8, 10, 1);
+    EXPECT_EQ(targetBeforeMove(f, enemy), 1);
+    EXPECT_EQ(f.d.aiTargetCrystal, -1);
+    EXPECT_EQ(f.d.aiReachable, 0);
+  }
+}
+
 TEST(EnemyTarget, CrystalsByDistanceAndDurability) {
   struct Case {
     int allyX, allyY;  // out of reach (walled in, or far away)
