@@ -54,6 +54,17 @@ TEST(EnemyTurn, TheViewFollowsTheCursorFromEnemyToEnemy) {
 TEST(EnemyTurn, TheFirstUnitOfTheListIsStruckWhenInRange) {
   // The enemy has moved; its choice in range falls on unit 0. After the
   // twenty-frame wait it strikes it, or, out of range, gives up its action.
+  {
+    // The wait is counted across battles: let one left over by an earlier
+    // test run out first.
+    Field before;
+    before.enemy(10, 10);
+    before.d.enemyTurn = 1;
+    before.d.selectedUnit = 0;
+    SimAttackChoiceState leftover(&before.d);
+    for (int i = 0; i < 20 && leftover.update() == ATTACK_CHOICE; ++i) {
+    }
+  }
   for (const bool inRange : {true, false}) {
     SCOPED_TRACE(inRange ? "in range" : "out of range");
     Field f;
