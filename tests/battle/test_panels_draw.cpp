@@ -132,6 +132,27 @@ TEST_F(BattlePanels, MapPanelDescribesTheCursorCell) {
   EXPECT_EQ(textOf(drawAt(NATURAL), "MAP DATA"), nullptr);
 }
 
+TEST_F(BattlePanels, MapPanelGolemLineForEveryCorpseAndMaterial) {
+  SimSceneData& d = sim();
+  Map& m = *d.map;
+  d.cursorX = d.cursorY = 15;
+  struct Case {
+    int object;
+    bool golem;
+  };
+  // The four card rabbits' corpses revive rabbits but make no golem; the
+  // joker's corpse is not among them.
+  const Case cases[] = {{19, false}, {20, false}, {21, false}, {22, false}, {46, true},  {1, true},
+                        {11, true},  {23, true},  {27, true},  {48, true},  {18, false}, {-1, false}};
+  for (const Case& c : cases) {
+    m.object[cellIndex(15, 15)] = c.object;
+    d.rebuildOccupancy();
+    const auto calls = drawAt(MOVE_CHOICE);
+    EXPECT_NE(textOf(calls, c.golem ? "ゴーレム生成　○" : "ゴーレム生成　×"), nullptr) << c.object;
+    EXPECT_EQ(textOf(calls, c.golem ? "ゴーレム生成　×" : "ゴーレム生成　○"), nullptr) << c.object;
+  }
+}
+
 TEST_F(BattlePanels, UnitPanelFollowsTheAimingCursorOntoEnemies) {
   SimSceneData& d = sim();
   d.selectedUnit = 0;
