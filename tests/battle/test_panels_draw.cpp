@@ -1,5 +1,6 @@
 // What the battle frame shows over the map: damage pop-ups, the unit and map
 // panels, the attribute chart, the guide window and the system menu.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/scene/sim_scene_draw.h"
 #include "battle/sim_scene_data.h"
+#include "battle/units/statuses.h"
 #include "battle_fixture.h"
 #include "gtest/gtest.h"
 #include "platform/dx.h"
@@ -169,6 +171,34 @@ TEST_F(BattlePanels, UnitPanelFollowsTheAimingCursorOntoEnemies) {
   EXPECT_NE(textOf(drawAt(ATTACK_CHOICE), "名前 ペムリン"), nullptr);
 }
 
+TEST_F(BattlePanels, UnitPanelLinesShowTheUnitsOwnValuesInPlace) {
+  SimSceneData& d = sim();
+  d.selectedUnit = 1;
+  Unit& jack = *d.units[1];
+  jack.hp = 23;
+  jack.attack = 7;
+  jack.move = 4;
+  jack.range = 3;
+  jack.statuses.push_back(new UnitState("麻痺", 4, 2, 0));
+  struct Line {
+    const char* text;
+    int x, y;
+  };
+  const Line lines[] = {
+      {"UNIT DATA", 200, 412},       {"名前 ジャック", 70, 430},
+      {"状態　麻痺", 70, 456},       {"      (2)", 110, 456},  // after the name's four bytes
+      {"　　 ＨＰ　　 23", 70, 484}, {"　　 攻撃力　 7", 70, 524},
+      {"　　 移動力　 4", 270, 484}, {"　　 攻撃範囲 3", 270, 524},
+  };
+  const auto calls = drawAt(NATURAL);
+  for (const Line& l : lines) {
+    const dxtest::DrawCall* c = textOf(calls, l.text);
+    ASSERT_NE(c, nullptr) << l.text;
+    EXPECT_EQ(c->x[0], l.x) << l.text;
+    EXPECT_EQ(c->y[0], l.y) << l.text;
+  }
+}
+
 TEST_F(BattlePanels, AttributeChartOnlyOnceTheFourthChapterIsOpen) {
   SimSceneData& d = sim();
   d.selectedUnit = 2;  // the bone rabbit
@@ -195,6 +225,42 @@ TEST_F(BattlePanels, GuideWindowFadesInOnAMaterialOrInTheUnitMenu) {
   EXPECT_EQ(guideWindowAlpha, 0);
   drawAt(VICTORY);
   EXPECT_EQ(guideWindowAlpha, 0);
+}
+
+TEST_F(BattlePanels, UnitMenuGreysWhatTheUnitCannotUseNow) {
+  struct Case {
+    const char* what;
+    unsigned char moved, acted, crystalUsed;
+    int hp;
+    std::set<std::string> grey;
+  };
+  const Case cases[] = {
+      {"fresh", 0, 0, 0, 10, {}},
+      {"moved", 1, 0, 0, 10, {"移動"}},
+      {"acted", 0, 1, 0, 10, {"攻撃", "特技", "再生"}},
+      {"crystal action used", 0, 0, 1, 10, {"結晶飛ばし"}},
+      {"four HP: revival still open", 0, 0, 0, 4, {}},
+      {"three HP: revival closed", 0, 0, 0, 3, {"再生"}},
+      {"everything done", 1, 1, 1, 2, {"移動", "攻撃", "特技", "再生", "結晶飛ばし"}},
+  };
+  SimSceneData& d = sim();
+  d.selectedUnit = 1;  // ジャック: move, attack, skill, revival, crystal shift, wait
+  d.menuCursor = 0;
+  Unit& jack = *d.units[1];
+  for (const Case& c : cases) {
+    jack.hasMoved = c.moved;
+    jack.hasActed = c.acted;
+    jack.crystalActionUsed = c.crystalUsed;
+    jack.hp = c.hp;
+    std::set<std::string> grey, shown;
+    for (const auto& call : drawAt(MENU)) {
+      if (call.op != "text" || call.x[0] != 120) continue;
+      shown.insert(call.text);
+      if (call.r == 96) grey.insert(call.text);
+    }
+    EXPECT_EQ(shown, (std::set<std::string>{"移動", "攻撃", "特技", "再生", "結晶飛ばし", "待機"})) << c.what;
+    EXPECT_EQ(grey, c.grey) << c.what;
+  }
 }
 
 TEST_F(BattlePanels, SystemMenuLightsTheEntryUnderTheCursor) {
