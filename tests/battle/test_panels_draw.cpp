@@ -1,5 +1,6 @@
 // What the battle frame shows over the map: damage pop-ups, the unit and map
 // panels, the attribute chart, the guide window and the system menu.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,6 +105,32 @@ TEST_F(BattlePanels, APopupShowsTheHitInRedAndAUnitsEntriesFollowOneAnother) {
   calls = drawAt(NATURAL, 161);
   ASSERT_NE(textOf(calls, "3"), nullptr);
   EXPECT_EQ(textOf(calls, "3")->x[0], px + 36);  // from its own start
+}
+
+TEST_F(BattlePanels, APopupFollowsItsBounceDriftAndFadeFrameByFrame) {
+  const int bounce[51] = {-4, -6, -8, -4, -3, -3, -3, -2, -2, -1, -1, -1, -1, -1, 0,  0,  0,
+                          1,  1,  2,  2,  2,  3,  3,  4,  4,  5,  5,  -3, -3, -2, -1, -1, 0,
+                          1,  2,  3,  5,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
+  SimSceneData& d = sim();
+  Unit& u = *d.units[0];
+  u.damagePopups = {-12};
+  popupBounce = 0;
+  const int px = 48 * (u.cellX - u.cellY) + static_cast<int>(d.scrollX);
+  const int py = 29 * (u.cellX + u.cellY) + static_cast<int>(d.scrollY);
+  int offset = 0;
+  for (int t = 0; t < 60; ++t) {
+    if (t <= 50) offset += 2 * bounce[t];
+    const auto calls = drawAt(NATURAL, static_cast<uint32_t>(500 + t));
+    const dxtest::DrawCall* c = textOf(calls, "12");
+    ASSERT_NE(c, nullptr) << t;
+    EXPECT_EQ(c->x[0], px + 36 + std::min(t, 40)) << t;
+    EXPECT_EQ(c->y[0], py + offset) << t;
+    const int alpha = t < 50 ? 10 * t : 1755 - 30 * t;
+    EXPECT_EQ(c->blendParam, std::clamp(alpha, 0, 255)) << t;
+  }
+  EXPECT_EQ(offset, -14);  // it comes to rest a little above where it began
+  EXPECT_EQ(textOf(drawAt(NATURAL, 560), "12"), nullptr);
+  EXPECT_TRUE(u.damagePopups.empty());
 }
 
 TEST_F(BattlePanels, MapPanelDescribesTheCursorCell) {
