@@ -73,6 +73,30 @@ TEST_F(ResultSequence, LinesFadeInAndTheTotalGradeWaitsForFrame300) {
   EXPECT_EQ(alphaOf("S"), 255);
 }
 
+TEST_F(ResultSequence, TheTotalGradeLetterShakesForItsFirstFourFrames) {
+  struct Case {
+    int t, offset;
+  };
+  // Begun on frame 1001: odd frames push the letter one pixel until t = 304.
+  const Case cases[] = {{300, 1}, {301, 0}, {302, 1}, {303, 0}, {304, 0}, {305, 0}, {306, 0}, {334, 0}};
+  activeFrameCount = 1001;
+  screen.updateResult();
+  for (const Case& c : cases) {
+    activeFrameCount = static_cast<uint32_t>(1001 + c.t);
+    screen.updateResult();
+    dxtest::enableTrace(true);
+    dxtest::clearTrace();
+    screen.drawResult(font, font);
+    dxtest::enableTrace(false);
+    const auto& calls = dxtest::drawTrace();
+    const auto it = std::find_if(calls.begin(), calls.end(),
+                                 [](const dxtest::DrawCall& d) { return d.op == "text" && d.text == "S"; });
+    ASSERT_NE(it, calls.end()) << c.t;
+    EXPECT_EQ(it->x[0], 460 + c.offset) << c.t;
+    EXPECT_EQ(it->y[0], 430 + c.offset) << c.t;
+  }
+}
+
 TEST_F(ResultSequence, ZBeforeFrame341DoesNothingThenNoTitleEndsOnTheNextFrame) {
   frame(0);
   EXPECT_EQ(frame(340, true), 0);
