@@ -203,6 +203,67 @@ TEST_F(EditorKeys, EveryStageDataRowStepsBothWaysIntoTheWrittenFile) {
   }
 }
 
+// Z on the rows that take it: the victory area (only for the reach-area
+// condition), names only from a selected unit, and the music played anew.
+TEST_F(EditorKeys, ZOnTheStageDataRowsThatTakeIt) {
+  SimSceneData& d = sim();
+  StageData& s = *d.stageData;
+  s.defeatType = DEFEAT_ALL_ALLIES;
+  cursorTo(30, 30);  // no unit here
+  ASSERT_TRUE(game.iterate());
+  ASSERT_EQ(d.selectedUnit, -1);
+  press({DIK_4});
+  EditorWindow& w = *d.stageDataWindow;
+
+  // Row 7 edits the victory area only when the condition is reaching it.
+  s.victoryType = VICTORY_TARGETS;
+  s.targetNames[0] = "骨兎クラブ";
+  w.row = 7;
+  press({DIK_Z});
+  EXPECT_EQ(s.areaEditing, 0);
+  s.victoryType = VICTORY_REACH_AREA;
+  press({DIK_Z});
+  ASSERT_EQ(s.areaEditing, 1);
+  press({DIK_RIGHT});  // x2
+  for (int i = 0; i < 4; ++i) press({DIK_UP});
+  press({DIK_RIGHT});
+  press({DIK_RIGHT});  // y2
+  for (int i = 0; i < 6; ++i) press({DIK_UP});
+  press({DIK_Z});
+  EXPECT_EQ(s.areaEditing, 0);
+  EXPECT_EQ(w.row, 7);
+
+  // Rows 6 and 9 take no name without a selected unit.
+  const std::vector<std::string> targets = s.targetNames, defended = s.defendedNames;
+  w.row = 6;
+  press({DIK_Z});
+  w.row = 9;
+  press({DIK_Z});
+  EXPECT_EQ(s.targetNames, targets);
+  EXPECT_EQ(s.defendedNames, defended);
+
+  // Row 12 loads the chosen music.
+  s.bgmIndex = 7;
+  w.row = 12;
+  dxtest::enableTrace(true);
+  dxtest::clearTrace();
+  press({DIK_Z});
+  bool loaded = false;
+  for (const dxtest::SoundCall& c : dxtest::soundTrace())
+    loaded = loaded || (c.op == "load" && c.path == "Resource/音響/BGM/臨戦態勢.mp3");
+  dxtest::enableTrace(false);
+  EXPECT_TRUE(loaded);
+  press({DIK_4});
+
+  writeAs("AREA7");
+  const StageFile back = readBack("AREA7");
+  EXPECT_EQ(back.settings.victoryArea[1], 4);
+  EXPECT_EQ(back.settings.victoryArea[3], 6);
+  EXPECT_EQ(back.settings.victoryArea[0], 0);
+  EXPECT_EQ(back.settings.victoryArea[2], 0);
+  EXPECT_EQ(back.settings.bgmIndex, 7);
+}
+
 // ------------------------------------------------------- unit-data rows
 
 struct UnitRowCase {
