@@ -31,6 +31,12 @@ void write16(Bytes& b, size_t at, int v) {
   b[at + 1] = static_cast<unsigned char>((v >> 8) & 0xFF);
 }
 
+// The option settings as the process starts, before any test sets them: a
+// new save is written with these.
+const int kStartWindowMode = windowModeSetting;
+const int kStartBgmVolume = bgmVolume;
+const int kStartSeVolume = seVolume;
+
 // Every test runs in its own empty folder with the initial option settings.
 class SystemDataTest : public ::testing::Test {
  protected:
@@ -101,6 +107,23 @@ TEST_F(SystemDataTest, FirstStartWritesTheDefaults) {
     if (i == 300) i = 2300;
     ASSERT_EQ(file[i], 0) << i;
   }
+}
+
+TEST_F(SystemDataTest, ANewSaveStartsWithTheInitialOptions) {
+  EXPECT_EQ(kStartWindowMode, 1);
+  EXPECT_EQ(kStartBgmVolume, 75);
+  EXPECT_EQ(kStartSeVolume, 75);
+  // The first start writes them as they are: window mode, music, effects.
+  windowModeSetting = kStartWindowMode;
+  bgmVolume = kStartBgmVolume;
+  seVolume = kStartSeVolume;
+  const SystemData data = makeDefaultSystemData();
+  EXPECT_EQ(data.stageRecords.size(), 36u);
+  const Bytes file = saveBytes();
+  ASSERT_GE(file.size(), 6u);
+  EXPECT_EQ(read16(file, 0), kStartWindowMode);
+  EXPECT_EQ(read16(file, 2), kStartBgmVolume);
+  EXPECT_EQ(read16(file, 4), kStartSeVolume);
 }
 
 TEST_F(SystemDataTest, ScoresStatisticsAndFlagsRoundTrip) {
