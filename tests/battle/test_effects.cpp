@@ -10,7 +10,7 @@
 #include "battle_fixture.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 
 namespace battletest {
 namespace {
@@ -39,7 +39,7 @@ class Effects : public BattleScene {
   }
 
   // The clock at t frames after the attack's start.
-  void at(unsigned t) { activeFrameCount = static_cast<uint32_t>(sim().attackStartFrame) + t; }
+  void at(unsigned t) { session().activeFrameCount = static_cast<uint32_t>(sim().attackStartFrame) + t; }
 
   int picture() {
     static int n = 0;
@@ -213,15 +213,15 @@ TEST_F(Effects, CrystalMagicEndsAfter119FramesEvenWhenFramesWereSkipped) {
   SimSceneData& d = sim();
   d.map->normalBrightness = 150;
   d.map->brightness = 150;
-  activeFrameCount = 20000;
+  session().activeFrameCount = 20000;
   drawCrystalMagicAnimation(d);
   EXPECT_EQ(d.crystalMagicStartFrame, 20000);
   EXPECT_EQ(d.map->brightness, 64);
   EXPECT_EQ(d.effectFinished, 0);
-  activeFrameCount += 118;
+  session().activeFrameCount += 118;
   drawCrystalMagicAnimation(d);
   EXPECT_EQ(d.effectFinished, 0);
-  activeFrameCount += 40;  // skipped frames: t is capped at 119
+  session().activeFrameCount += 40;  // skipped frames: t is capped at 119
   drawCrystalMagicAnimation(d);
   EXPECT_EQ(d.effectFinished, 1);
   EXPECT_EQ(d.crystalMagicStartFrame, 0);
@@ -236,8 +236,8 @@ TEST_F(Effects, GolemCreationLastsSeventeenOrEighteenFrames) {
     d.effectFinished = 0;
     d.golemEffectStartFrame = 0;
     int last = -1;  // t of the frame that ends it
-    for (activeFrameCount = start; !d.effectFinished && last < 100; ++activeFrameCount) {
-      last = static_cast<int>(activeFrameCount - start);
+    for (session().activeFrameCount = start; !d.effectFinished && last < 100; ++session().activeFrameCount) {
+      last = static_cast<int>(session().activeFrameCount - start);
       drawGolemCreationAnimation(d);
     }
     EXPECT_EQ(last, (start + 17) % 4 == 0 ? 17 : 18) << start;  // t = 17 ends it on a multiple of 4
@@ -257,7 +257,7 @@ TEST_F(Effects, JacksSkillSpriteHoldsPicture28ForAHundredFrames) {
   d.skillAttack = 1;
   jackSkillHoldTicks = 0;
   int on28 = 0;
-  for (activeFrameCount = 40000; jack->attackFrame < 29 && on28 < 1000; ++activeFrameCount) {
+  for (session().activeFrameCount = 40000; jack->attackFrame < 29 && on28 < 1000; ++session().activeFrameCount) {
     d.updateAttackAnimation();
     if (jack->attackFrame == 28) ++on28;
   }
@@ -270,7 +270,7 @@ TEST_F(Effects, OncePlayedSheetsHoldTheirLastPicture) {
   SimSceneData& d = sim();
   Unit* hatter = place("マッドハッター", SIDE_ENEMY, 10, 10);
   hatter->attacking = 1;
-  for (activeFrameCount = 50000; activeFrameCount < 50200; ++activeFrameCount) d.updateAttackAnimation();
+  for (session().activeFrameCount = 50000; session().activeFrameCount < 50200; ++session().activeFrameCount) d.updateAttackAnimation();
   EXPECT_EQ(hatter->attackFrame, 9);
   EXPECT_EQ(d.attackSpriteFrame, 9);
 }
