@@ -4,12 +4,11 @@
 
 #include "platform/dx.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/keys.h"
 #include "shell/scene_factory.h"
 #include "shell/system_data.h"
 
-bool logoVoicePlayed = false;
 
 namespace {
 
@@ -51,9 +50,9 @@ TitleSceneData::TitleSceneData()
     menuImages.push_back(dxLoadImage(path, 0));
   }
   cursorSound = loadSound("Resource/音響/SE/cursol01.wav");
-  dxSetSoundVolume(volume(seVolume), cursorSound);
+  dxSetSoundVolume(volume(session().seVolume), cursorSound);
   startSound = loadSound("Resource/音響/SE/game_start.wav");
-  dxSetSoundVolume(volume(seVolume), startSound);
+  dxSetSoundVolume(volume(session().seVolume), startSound);
 }
 
 TitleSceneData::~TitleSceneData() {
@@ -70,11 +69,11 @@ TitleSceneData::~TitleSceneData() {
 TitleSceneDraw::TitleSceneDraw(TitleSceneData* data) : SceneDraw(data), title_(data) {}
 
 void TitleSceneDraw::draw(int mode) {
-  const unsigned f = activeFrameCount;
+  const unsigned f = session().activeFrameCount;
   TitleSceneData& d = *title_;
   // Every drawn frame, so the option screen's sliders are heard at once.
-  dxSetSoundVolume(volume(bgmVolume), d.bgm);
-  dxSetSoundVolume(volume(seVolume), d.cursorSound);
+  dxSetSoundVolume(volume(session().bgmVolume), d.bgm);
+  dxSetSoundVolume(volume(session().seVolume), d.cursorSound);
 
   if (mode == TITLE_LOGO && f < kLogoEnd) {
     dxDrawImage(0, 0, d.logoImage, 1);
@@ -93,7 +92,7 @@ void TitleSceneDraw::draw(int mode) {
 }
 
 void TitleSceneDraw::drawWave(int amplitude, int factor) {
-  const unsigned f = activeFrameCount;
+  const unsigned f = session().activeFrameCount;
   TitleSceneData& d = *title_;
   if (d.wavePhaseStart == 0) d.wavePhaseStart = f;
   // Odd rows stay cleared, so the picture turns into swinging stripes.
@@ -106,9 +105,8 @@ void TitleSceneDraw::drawWave(int amplitude, int factor) {
 
 TitleSceneController::TitleSceneController(Game* g) {
   game = g;
-  theGame = g;
-  mouseLeftLatch = 0;
-  mouseRightLatch = 0;
+  session().mouseLeftLatch = 0;
+  session().mouseRightLatch = 0;
   title_ = new TitleSceneData();
   data = title_;
   draw = new TitleSceneDraw(title_);
@@ -118,7 +116,7 @@ TitleSceneController::TitleSceneController(Game* g) {
 }
 
 void TitleSceneController::update() {
-  const unsigned f = activeFrameCount;
+  const unsigned f = session().activeFrameCount;
   TitleSceneData& d = *title_;
   const SceneFactory& screens = sceneFactory();
 
@@ -128,10 +126,10 @@ void TitleSceneController::update() {
   }
 
   if (f <= kLogoEnd && mode == TITLE_LOGO) {
-    if (dxIsMusicPlaying() == 0 && !logoVoicePlayed) {
-      logoVoicePlayed = true;
+    if (dxIsMusicPlaying() == 0 && !session().logoVoicePlayed) {
+      session().logoVoicePlayed = true;
       dxPlayMusic("Resource/音響/SE/circle_voice.wav", PLAY_BACKGROUND);
-      dxSetMusicVolume(volume(seVolume));
+      dxSetMusicVolume(volume(session().seVolume));
     }
     // In over frames 0..85, held until 150, out until 201 (the platform clamps).
     const int fi = static_cast<int>(f);
@@ -195,7 +193,7 @@ void TitleSceneController::update() {
         if (screens.stageSelect) {
           mode = TITLE_STARTING;
           dxStopSound(d.bgm);
-          dxSetSoundVolume(volume(seVolume), d.startSound);
+          dxSetSoundVolume(volume(session().seVolume), d.startSound);
           dxPlaySound(d.startSound, PLAY_BACKGROUND, 1);
           phaseStart = f;
         }
@@ -208,7 +206,7 @@ void TitleSceneController::update() {
         break;
       case MENU_OPTION:
         if (screens.option) {
-          overlayActive = true;
+          session().overlayActive = true;
           game->pushOverlay(screens.option(game, 0), 0);
           // The cursor is still on option: a debug jump now would replace
           // the overlay just opened rather than the title.
@@ -221,7 +219,7 @@ void TitleSceneController::update() {
     }
   }
 
-  if (debugMode && d.cursor == MENU_OPTION && screens.battle) {
+  if (session().debugMode && d.cursor == MENU_OPTION && screens.battle) {
     for (const StageJump& jump : kStageJumps) {
       if (!keyPressed(jump.key)) continue;
       game->changeScene(screens.battle(game, jump.stage), 1, 0);

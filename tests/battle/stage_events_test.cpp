@@ -11,7 +11,7 @@
 #include "ai_field.h"
 #include "battle/battle_state.h"
 #include "gtest/gtest.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "support/headless.h"
 
 namespace {
@@ -40,11 +40,11 @@ class StageEventRules : public testsupport::PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    overlayActive = false;
+    session().overlayActive = false;
   }
   void TearDown() override {
     field.reset();
-    overlayActive = false;
+    session().overlayActive = false;
     PlatformTest::TearDown();
   }
   SimSceneData& start(const char* recordName) {
@@ -52,7 +52,7 @@ class StageEventRules : public testsupport::PlatformTest {
     field->d.stageRecord->name = recordName;
     field->d.stageEventFlags.assign(4, 0);
     host = Host();
-    overlayActive = false;
+    session().overlayActive = false;
     return field->d;
   }
   int unitsNamed(const std::string& name) const {
@@ -85,13 +85,13 @@ TEST_F(StageEventRules, JackArrivesOnHisTurnForEachDifficulty) {
     }
     EXPECT_EQ(firstTurn, c.turn) << c.stage;
     EXPECT_EQ(host.scripts, std::vector<std::string>{"ジャック見参1.txt"}) << c.stage;
-    EXPECT_TRUE(overlayActive) << c.stage;
+    EXPECT_TRUE(session().overlayActive) << c.stage;
     EXPECT_EQ(d.selectedUnit, -1) << c.stage;
     EXPECT_EQ(unitsNamed("ジャック"), 0) << c.stage;  // the call ends after the first scene
 
     runStageEvents(d, host);  // the first scene still runs
     EXPECT_EQ(host.scripts.size(), 1u) << c.stage;
-    overlayActive = false;  // it has removed itself
+    session().overlayActive = false;  // it has removed itself
     runStageEvents(d, host);
     EXPECT_EQ(host.scripts, (std::vector<std::string>{"ジャック見参1.txt", "ジャック見参2.txt"})) << c.stage;
     ASSERT_EQ(unitsNamed("ジャック"), 1) << c.stage;
@@ -108,7 +108,7 @@ TEST_F(StageEventRules, JackArrivesOnHisTurnForEachDifficulty) {
     EXPECT_EQ(m.terrain[cellIndex(36, 18)], 0) << c.stage;
     EXPECT_EQ(m.terrain[cellIndex(36, 20)], 0) << c.stage;
 
-    overlayActive = false;
+    session().overlayActive = false;
     for (int turn = c.turn; turn <= c.turn + 2; ++turn) {
       d.stageRecord->turn = turn;
       runStageEvents(d, host);
@@ -169,7 +169,7 @@ TEST_F(StageEventRules, SubScenarioEnemiesStepOutOneAfterAnotherAtTurnFour) {
   host.now = 2100;
   runStageEvents(d, host);
   EXPECT_EQ(host.scripts, std::vector<std::string>{"サブシナリオ1_新手の敵.txt"});
-  EXPECT_TRUE(overlayActive);
+  EXPECT_TRUE(session().overlayActive);
   host.now = 5000;
   runStageEvents(d, host);
   EXPECT_EQ(host.scripts.size(), 1u);

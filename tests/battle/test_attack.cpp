@@ -12,7 +12,7 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 namespace battletest {
@@ -47,7 +47,7 @@ class Attack : public BattleScene {
   int runAttack(int limit = 1000) {
     GameState& state = *sim().gameStates[STATE_SLOT_ATTACK];
     for (int frame = 1; frame <= limit; ++frame) {
-      ++activeFrameCount;
+      ++session().activeFrameCount;
       if (state.update() == NATURAL) return frame;
     }
     return -1;
@@ -131,7 +131,7 @@ TEST_F(Attack, DimmingAttackerDarkensThenResolvesAfterItsDuration) {
     GameState& state = *d.gameStates[STATE_SLOT_ATTACK];
     int dark = 0;
     while (d.attackStartFrame == 0 && dark < 100) {
-      ++activeFrameCount;
+      ++session().activeFrameCount;
       ASSERT_EQ(state.update(), ATTACK);
       if (d.attackStartFrame == 0) ++dark;
     }
@@ -140,11 +140,11 @@ TEST_F(Attack, DimmingAttackerDarkensThenResolvesAfterItsDuration) {
     EXPECT_EQ(tetra->attacking, 1);
     const uint32_t start = static_cast<uint32_t>(d.attackStartFrame);
     int result = ATTACK;
-    while (result == ATTACK && activeFrameCount - start < 500) {
-      ++activeFrameCount;
+    while (result == ATTACK && session().activeFrameCount - start < 500) {
+      ++session().activeFrameCount;
       result = state.update();
     }
-    EXPECT_EQ(activeFrameCount - start, 121u) << c.start;
+    EXPECT_EQ(session().activeFrameCount - start, 121u) << c.start;
     EXPECT_EQ(d.map->brightness, c.start);
     EXPECT_EQ(d.attackStartFrame, 0);
     EXPECT_EQ(tetra->attacking, 0);
@@ -291,7 +291,7 @@ TEST_F(Attack, AnAttackWhoseAttackerIsGoneEndsCleanly) {
   d.selectedUnit = 0;
   d.map->normalBrightness = 255;
   d.map->brightness = 35;
-  d.attackStartFrame = static_cast<int>(activeFrameCount) - 5;
+  d.attackStartFrame = static_cast<int>(session().activeFrameCount) - 5;
   d.skillAttack = 1;
   clearUnits();  // removed mid-attack
   EXPECT_EQ(runAttack(5), 1);
@@ -314,7 +314,7 @@ TEST_F(Attack, AnAttackerRemovedMidAttackEndsItWithoutTheNextUnitTakingOver) {
   enemy->targeted = 1;
   GameState& state = *d.gameStates[STATE_SLOT_ATTACK];
   for (int i = 0; i < 5; ++i) {
-    ++activeFrameCount;
+    ++session().activeFrameCount;
     ASSERT_EQ(state.update(), ATTACK);
   }
   ASSERT_EQ(bomber->attacking, 1);

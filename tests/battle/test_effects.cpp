@@ -11,7 +11,7 @@
 #include "battle_fixture.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 
 namespace battletest {
 namespace {
@@ -40,7 +40,7 @@ class Effects : public BattleScene {
   }
 
   // The clock at t frames after the attack's start.
-  void at(unsigned t) { activeFrameCount = static_cast<uint32_t>(sim().attackStartFrame) + t; }
+  void at(unsigned t) { session().activeFrameCount = static_cast<uint32_t>(sim().attackStartFrame) + t; }
 
   int picture() {
     static int n = 0;
@@ -214,15 +214,15 @@ TEST_F(Effects, CrystalMagicEndsAfter119FramesEvenWhenFramesWereSkipped) {
   SimSceneData& d = sim();
   d.map->normalBrightness = 150;
   d.map->brightness = 150;
-  activeFrameCount = 20000;
+  session().activeFrameCount = 20000;
   drawCrystalMagicAnimation(d);
   EXPECT_EQ(d.crystalMagicStartFrame, 20000);
   EXPECT_EQ(d.map->brightness, 64);
   EXPECT_EQ(d.effectFinished, 0);
-  activeFrameCount += 118;
+  session().activeFrameCount += 118;
   drawCrystalMagicAnimation(d);
   EXPECT_EQ(d.effectFinished, 0);
-  activeFrameCount += 40;  // skipped frames: t is capped at 119
+  session().activeFrameCount += 40;  // skipped frames: t is capped at 119
   drawCrystalMagicAnimation(d);
   EXPECT_EQ(d.effectFinished, 1);
   EXPECT_EQ(d.crystalMagicStartFrame, 0);
@@ -237,8 +237,8 @@ TEST_F(Effects, GolemCreationLastsSeventeenOrEighteenFrames) {
     d.effectFinished = 0;
     d.golemEffectStartFrame = 0;
     int last = -1;  // t of the frame that ends it
-    for (activeFrameCount = start; !d.effectFinished && last < 100; ++activeFrameCount) {
-      last = static_cast<int>(activeFrameCount - start);
+    for (session().activeFrameCount = start; !d.effectFinished && last < 100; ++session().activeFrameCount) {
+      last = static_cast<int>(session().activeFrameCount - start);
       drawGolemCreationAnimation(d);
     }
     EXPECT_EQ(last, (start + 17) % 4 == 0 ? 17 : 18) << start;  // t = 17 ends it on a multiple of 4
@@ -258,7 +258,7 @@ TEST_F(Effects, JacksSkillSpriteHoldsPicture28ForAHundredFrames) {
   d.skillAttack = 1;
   jackSkillHoldTicks = 0;
   int on28 = 0;
-  for (activeFrameCount = 40000; jack->attackFrame < 29 && on28 < 1000; ++activeFrameCount) {
+  for (session().activeFrameCount = 40000; jack->attackFrame < 29 && on28 < 1000; ++session().activeFrameCount) {
     d.updateAttackAnimation();
     if (jack->attackFrame == 28) ++on28;
   }
@@ -271,7 +271,7 @@ TEST_F(Effects, OncePlayedSheetsHoldTheirLastPicture) {
   SimSceneData& d = sim();
   Unit* hatter = place("マッドハッター", SIDE_ENEMY, 10, 10);
   hatter->attacking = 1;
-  for (activeFrameCount = 50000; activeFrameCount < 50200; ++activeFrameCount) d.updateAttackAnimation();
+  for (session().activeFrameCount = 50000; session().activeFrameCount < 50200; ++session().activeFrameCount) d.updateAttackAnimation();
   EXPECT_EQ(hatter->attackFrame, 9);
   EXPECT_EQ(d.attackSpriteFrame, 9);
 }
@@ -473,7 +473,7 @@ TEST_F(Effects, EveryOncePlayedAttackSheetHoldsItsOwnLastPicture) {
     u->attacking = 1;
     int reached = -1;  // the call on which it first shows its last picture
     for (int i = 0; i < 300; ++i) {
-      activeFrameCount = 70000 + static_cast<uint32_t>(i);  // a multiple of every step
+      session().activeFrameCount = 70000 + static_cast<uint32_t>(i);  // a multiple of every step
       d.updateAttackAnimation();
       if (reached < 0 && d.attackSpriteFrame == r.cap) reached = i;
       EXPECT_LE(d.attackSpriteFrame, r.cap) << r.name;
@@ -504,7 +504,7 @@ TEST_F(Effects, OtherAttackSheetsCycleWithTheirLastPictureAFrameShorter) {
     const int period = c.speed * c.count - 1;
     std::vector<int> frames(c.count, 0);
     for (int i = 0; i < period; ++i) {
-      activeFrameCount = static_cast<uint32_t>(period * 1000 + i);
+      session().activeFrameCount = static_cast<uint32_t>(period * 1000 + i);
       d.updateAttackAnimation();
       ASSERT_GE(d.attackSpriteFrame, 0);
       ASSERT_LT(d.attackSpriteFrame, c.count);

@@ -15,7 +15,7 @@
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 #include "shell/window_layer.h"
 
@@ -51,7 +51,7 @@ class BattlePanels : public BattleScene {
   }
 
   std::vector<dxtest::DrawCall> drawAt(int state, uint32_t frame = 100) {
-    activeFrameCount = frame;
+    session().activeFrameCount = frame;
     dxtest::enableTrace(true);
     dxtest::clearTrace();
     battle->draw->draw(state);

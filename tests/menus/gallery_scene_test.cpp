@@ -9,7 +9,7 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 namespace {
@@ -475,7 +475,7 @@ TEST_F(GalleryTest, LockedAndUnlockedMusicRows) {
 }
 
 TEST_F(GalleryTest, DebugOpensEveryTrackOnlyWhenTheGalleryOpens) {
-  debugMode = true;
+  session().debugMode = true;
   CollectionSceneData& d = open();
   EXPECT_TRUE(std::all_of(d.trackUnlocked.begin(), d.trackUnlocked.end(), [](bool b) { return b; }));
   EXPECT_TRUE(std::none_of(d.cgUnlocked.begin(), d.cgUnlocked.end(), [](int v) { return v != 0; }));

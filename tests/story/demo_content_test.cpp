@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scriptSources() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "scripts"; }
+fs::path scriptSources() { return fs::path(SOURCE_DIR) / "content" / "scripts"; }
 
 std::string readUtf8(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "story_fixture.h"
+#include "shell/session.h"
 
 using storytest::ReaderRig;
 using storytest::StoryTest;
@@ -178,7 +179,7 @@ TEST_F(ReaderTest, CommandsChangeTheScene) {
   EXPECT_DOUBLE_EQ(rig.data.characters[3]->scale, 1.5);
   EXPECT_DOUBLE_EQ(rig.data.characters[4]->scale, 0.5);
   EXPECT_EQ(rig.data.characters[5]->mirror, 1);
-  EXPECT_EQ(easingMode, EASE_EXPO);
+  EXPECT_EQ(session().easingMode, EASE_EXPO);
   EXPECT_EQ(rig.reader.msPerStep, MESSAGE_SPEED_SLOW_MS);
   EXPECT_EQ(rig.data.messageWindow->alpha, 255);
   EXPECT_EQ(rig.data.nameWindow->alpha, 255);
@@ -348,8 +349,8 @@ TEST_F(ReaderTest, SystemSaveSetsItsFlagAndAlwaysSaves) {
 }
 
 TEST_F(ReaderTest, SoundAndMusicCommandsCallThePlatform) {
-  seVolume = 40;
-  bgmVolume = 60;
+  session().seVolume = 40;
+  session().bgmVolume = 60;
   script("t.txt", "@音楽 m.mp3\r\n@効果音 s.wav\r\n@ＳＥ停止\r\n@音消去\r\n");
   ReaderRig rig("t.txt");
   dxtest::enableTrace(true);
@@ -372,7 +373,7 @@ TEST_F(ReaderTest, SoundAndMusicCommandsCallThePlatform) {
     }
   }
   EXPECT_EQ(rig.line(0), "");
-  seVolume = bgmVolume = 75;
+  session().seVolume = session().bgmVolume = 75;
 }
 
 TEST_F(ReaderTest, HoldingAMovesEveryLayerTenPixelsPerCommand) {

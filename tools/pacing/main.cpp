@@ -26,7 +26,7 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ bool enterBattle(Game& game, const std::string& stage) {
   }
   if (!battle->started) return false;
   while (game.sceneStack->slots[1]) game.popOverlay();
-  overlayActive = false;
+  session().overlayActive = false;
   return true;
 }
 

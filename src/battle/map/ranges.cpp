@@ -365,7 +365,7 @@ int walkStep(Map& map, double& scrollX, Unit& unit, double& scrollY) {
       walkFrameCount = 0;
       walkTileCount += 1;
       if (walkTileCount == FOOTSTEP_TILES) {
-        dxSetSoundVolume(static_cast<int>(seVolume * 2.55), map.footstepSound);
+        dxSetSoundVolume(static_cast<int>(session().seVolume * 2.55), map.footstepSound);
         dxPlaySound(map.footstepSound, 1, 1);
         walkTileCount = 0;
       }

@@ -7,7 +7,7 @@
 #include "battle/sim_scene_data.h"
 #include "battle/units/skills.h"
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 namespace {
@@ -109,12 +109,12 @@ int SimAttackState::update() {
     return ATTACK;
   }
   attacker.attacking = 1;
-  if (d.attackStartFrame == 0) d.attackStartFrame = static_cast<int>(activeFrameCount);
+  if (d.attackStartFrame == 0) d.attackStartFrame = static_cast<int>(session().activeFrameCount);
   playAttackEffect(d, attacker);
 
   const bool dragon = d.skillAttack && attacker.name == "ジャック";
   const uint32_t duration = static_cast<uint32_t>(dragon ? DRAGON_ATTACK_DURATION : attacker.attackDuration);
-  if (activeFrameCount - static_cast<uint32_t>(d.attackStartFrame) <= duration) return ATTACK;
+  if (session().activeFrameCount - static_cast<uint32_t>(d.attackStartFrame) <= duration) return ATTACK;
 
   // The frame the attack resolves.
   bool skillHandled = false;

@@ -11,7 +11,7 @@
 #include "battle/units/statuses.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/keys.h"
 
 int aiChoiceDelay = 0;
@@ -119,7 +119,7 @@ int SimNaturalState::update() {
     d.crystalPreview = d.crystalPreview ? 0 : 1;
   }
 
-  if (debugMode) {
+  if (session().debugMode) {
     if (keyPressed(DIK_K)) {
       for (Unit* u : d.units) d.deleteUnit(u);
       d.units.clear();

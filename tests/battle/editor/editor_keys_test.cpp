@@ -20,7 +20,7 @@
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/keys.h"
 
 namespace {
@@ -36,7 +36,7 @@ class EditorKeys : public BattleScene {
     open("STAGE1");
     ASSERT_NO_FATAL_FAILURE(throughStartScript());
     ASSERT_EQ(battle->mode, NATURAL);
-    debugMode = true;
+    session().debugMode = true;
   }
 
   void cursorTo(int x, int y) {

@@ -12,7 +12,7 @@
 #include "platform/dx.h"
 #include "platform/encode.h"
 #include "platform/testing.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 
 namespace {
 
@@ -227,7 +227,7 @@ TEST_F(EditorDraw, StageDataRowsSayWhatTheSettingsHold) {
 }
 
 TEST_F(EditorDraw, FileNameFieldShowsOnlyWhileTheNameIsAsked) {
-  debugMode = true;
+  session().debugMode = true;
   EXPECT_EQ(findText(drawFrame(NATURAL), "MAP_DATA"), nullptr);
   press({DIK_SPACE});
   const auto calls = drawFrame(NATURAL);
@@ -238,7 +238,7 @@ TEST_F(EditorDraw, FileNameFieldShowsOnlyWhileTheNameIsAsked) {
 }
 
 TEST_F(EditorDraw, FileNameFieldLiesOverTheSystemMenu) {
-  debugMode = true;
+  session().debugMode = true;
   press({DIK_SPACE});
   const auto calls = drawFrame(SIM_MENU);
   int menu = -1, field = -1;
@@ -257,7 +257,7 @@ TEST_F(EditorDraw, DebugModePreviewsThePaletteChoicesThatExist) {
   d.portraitImages[2] = portrait;
   d.paletteWindow->choices[EDITOR_UNITS] = 2;
   EXPECT_EQ(find(drawFrame(NATURAL), portrait), nullptr) << "only in debug mode";
-  debugMode = true;
+  session().debugMode = true;
   const auto calls = drawFrame(NATURAL);
   const auto* shown = find(calls, portrait);
   ASSERT_NE(shown, nullptr);

@@ -11,7 +11,7 @@
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/layer.h"
 #include "shell/system_data.h"
 
@@ -26,7 +26,7 @@ class ResultSequence : public BattleScene {
     record.targets[0] = 5;
     record.turn = 5;  // every criterion met: S
     screen.createResultWindow();
-    activeFrameCount = 1000;
+    session().activeFrameCount = 1000;
     font = dxCreateFont(nullptr, 20, 3, FONT_ANTIALIAS, -1, -1, 0, -1);
   }
   void TearDown() override {
@@ -36,7 +36,7 @@ class ResultSequence : public BattleScene {
 
   // One frame of the sequence at frame t of it, with Z pressed or not.
   int frame(int t, bool z = false) {
-    activeFrameCount = static_cast<uint32_t>(1000 + t);
+    session().activeFrameCount = static_cast<uint32_t>(1000 + t);
     game.keyCount[DIK_Z] = z ? 1 : 0;
     const int done = screen.updateResult();
     game.keyCount[DIK_Z] = 0;
@@ -79,10 +79,10 @@ TEST_F(ResultSequence, TheTotalGradeLetterShakesForItsFirstFourFrames) {
   };
   // Begun on frame 1001: odd frames push the letter one pixel until t = 304.
   const Case cases[] = {{300, 1}, {301, 0}, {302, 1}, {303, 0}, {304, 0}, {305, 0}, {306, 0}, {334, 0}};
-  activeFrameCount = 1001;
+  session().activeFrameCount = 1001;
   screen.updateResult();
   for (const Case& c : cases) {
-    activeFrameCount = static_cast<uint32_t>(1001 + c.t);
+    session().activeFrameCount = static_cast<uint32_t>(1001 + c.t);
     screen.updateResult();
     dxtest::enableTrace(true);
     dxtest::clearTrace();

@@ -11,7 +11,7 @@
 #include "battle/sim_scene_data.h"
 #include "gtest/gtest.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 namespace {
@@ -42,7 +42,7 @@ TEST_F(TitlesByMode, OnlyAStoryVictoryWinsTitles) {
     std::fill(std::begin(systemData.titleFlags), std::end(systemData.titleFlags), 0);
     opened = Opened();
     game.clearScenes();
-    overlayActive = false;
+    session().overlayActive = false;
     open();
     ASSERT_NO_FATAL_FAILURE(throughStartScript());
     SimSceneData& d = sim();
