@@ -11,6 +11,7 @@
 #include "battle/map/map_object.h"
 #include "battle/units/unit.h"
 #include "content.h"
+#include "platform/dx.h"
 
 namespace {
 
@@ -43,12 +44,16 @@ uint32_t lighter(uint32_t colour) {
   return out;
 }
 
-// A 96 x 58 diamond with a darker rim and its file label.
+// A 96 x 58 diamond with a darker rim and its file label (UTF-8), in the
+// game's font at the largest size that fits across the middle.
 Canvas tile(uint32_t colour, const std::string& label) {
   Canvas c(TILE_WIDTH, TILE_HEIGHT);
   c.diamond(0, 0, TILE_WIDTH, TILE_HEIGHT, colour | 0xFF000000u);
   c.diamond(6, 4, TILE_WIDTH - 12, TILE_HEIGHT - 8, lighter(colour));
-  c.label(TILE_WIDTH / 2 - static_cast<int>(label.size()) * 3, TILE_HEIGHT / 2 - 4, label, 0xFF101010, 1);
+  const int px = content::fittingTextSize(label, TILE_WIDTH - 24, 14);
+  if (px > 0)
+    c.text((TILE_WIDTH - content::textWidth(label, px)) / 2, (TILE_HEIGHT - px) / 2 - 1, label, 0xFF101010,
+           px);
   return c;
 }
 
@@ -60,15 +65,22 @@ std::string numbered(const char* prefix, int n) {
   return out;
 }
 
-// ASCII label of a chip file ("Grass(7).png" -> "G7").
+// The label of a picture: its file name (Shift-JIS in the tables) without
+// the folder and extension, in UTF-8 for the font.
+std::string stemOf(const std::string& sjisPath) {
+  std::string utf8 = dxSjisToUtf8(sjisPath);
+  const size_t slash = utf8.rfind('/');
+  if (slash != std::string::npos) utf8.erase(0, slash + 1);
+  const size_t dot = utf8.rfind('.');
+  if (dot != std::string::npos) utf8.erase(dot);
+  return utf8;
+}
+
+// Label of a chip file ("Grass(7).png" -> "G7", "魔界床.png" -> "魔界床").
 std::string chipLabel(int index, const std::string& file) {
   if (index >= 1 && index <= 29) return numbered("G", index);
-  std::string out;
-  for (char ch : file) {
-    if (ch == '.') break;
-    if (static_cast<unsigned char>(ch) < 128) out += ch;
-  }
-  return out.empty() ? numbered("C", index) : out.substr(0, 14);
+  const std::string stem = stemOf(file);
+  return stem.empty() ? numbered("C", index) : stem;
 }
 
 void chips(ContentWriter& out) {
@@ -126,7 +138,9 @@ void objects(ContentWriter& out) {
   // Sizes chosen so the offsets of the object table put each on its tile.
   for (int i = 0; i < OBJECT_COUNT; ++i) {
     const std::string path = objectPicturePath(i);
-    const std::string tag = numbered("O", i);
+    // The object's own name; the one without a name keeps its number.
+    const std::string stem = stemOf(path);
+    const std::string tag = stem.empty() ? numbered("O", i) : stem;
     if (i == 40) {  // lantern: 4 pieces of 96 x 160
       out.sheet(path.c_str(), 4, 4, 96, 160, 0xFFC0A040, "LAMP");
       continue;
