@@ -239,20 +239,28 @@ const std::vector<std::pair<std::string, const char*>>& portraits() {
   return list;
 }
 
-// The game draws every unit sheet both plainly and mirrored (by facing). A
-// label reads right either way when its mirror image stands beside it: the
-// piece is then symmetric, and the readable copy is always on the left. Where
-// the two do not fit side by side, the mirror image goes on the next line.
-void mirrorProofLabel(Canvas& piece, int y, const std::string& text, uint32_t colour) {
-  const int w = static_cast<int>(text.size()) * 6 - 1, h = 7;
-  Canvas plain(w, h), mirror(w, h);
-  plain.label(0, 0, text, colour, 1);
+// The game draws every unit piece plainly or mirrored, by facing, and a
+// mirrored text cannot read. So the label is one picture that is its own
+// mirror image: the text, and under it (or beside it, where both fit on one
+// line) its mirror image, centred on the piece's middle. Whichever way the
+// piece is drawn the label looks the same and one of its two lines reads;
+// the two never overlap.
+Canvas mirrorProofLabel(const std::string& text, uint32_t colour, int maxWidth) {
+  std::string shown = text;
+  while (!shown.empty() && static_cast<int>(shown.size()) * 6 - 1 > maxWidth) shown.pop_back();
+  const int w = static_cast<int>(shown.size()) * 6 - 1, h = 7;
+  Canvas plain(std::max(w, 1), h);
+  plain.label(0, 0, shown, colour, 1);
+  Canvas mirror(plain.width, h);
   for (int j = 0; j < h; ++j)
-    for (int i = 0; i < w; ++i)
-      mirror.pixels[static_cast<size_t>(j) * w + (w - 1 - i)] = plain.pixels[static_cast<size_t>(j) * w + i];
-  piece.blit(plain, 2, y);
-  const bool sideBySide = 2 * w + 8 <= piece.width;
-  piece.blit(mirror, piece.width - 2 - w, sideBySide ? y : (y < piece.height / 2 ? y + h + 2 : y - h - 2));
+    for (int i = 0; i < plain.width; ++i)
+      mirror.pixels[static_cast<size_t>(j) * plain.width + (plain.width - 1 - i)] =
+          plain.pixels[static_cast<size_t>(j) * plain.width + i];
+  const bool sideBySide = 2 * plain.width + 5 <= maxWidth;
+  Canvas out(sideBySide ? 2 * plain.width + 5 : plain.width, sideBySide ? h : 2 * h + 2);
+  out.blit(plain, 0, 0);
+  out.blit(mirror, sideBySide ? plain.width + 5 : 0, sideBySide ? 0 : h + 2);
+  return out;
 }
 
 void units(ContentWriter& out) {
@@ -283,8 +291,10 @@ void units(ContentWriter& out) {
         Canvas piece(s.pieceW, s.pieceH);
         piece.circle(s.pieceW / 2, s.pieceH / 2 + 4, std::min(s.pieceW, s.pieceH) / 3, colour);
         piece.frame(0, 0, s.pieceW, s.pieceH, 0x60FFFFFF, 1);
-        mirrorProofLabel(piece, 2, t.tag, 0xFFFFFFFF);
-        mirrorProofLabel(piece, s.pieceH - 10, std::to_string(i), 0xFFFFFF80);
+        const Canvas name = mirrorProofLabel(t.tag, 0xFFFFFFFF, s.pieceW - 4);
+        piece.blit(name, (s.pieceW - name.width) / 2, 2);
+        const Canvas number = mirrorProofLabel(std::to_string(i), 0xFFFFFF80, s.pieceW - 4);
+        piece.blit(number, (s.pieceW - number.width) / 2, s.pieceH - 2 - number.height);
         c.blit(piece, x, y);
       }
       out.picture((kUnits + t.name + suffix).c_str(), c);
