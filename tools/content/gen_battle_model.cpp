@@ -240,27 +240,28 @@ const std::vector<std::pair<std::string, const char*>>& portraits() {
 }
 
 // The game draws every unit piece plainly or mirrored, by facing, and a
-// mirrored text cannot read. So the label is one picture that is its own
-// mirror image: the text, and under it (or beside it, where both fit on one
-// line) its mirror image, centred on the piece's middle. Whichever way the
-// piece is drawn the label looks the same and one of its two lines reads;
-// the two never overlap.
-Canvas mirrorProofLabel(const std::string& text, uint32_t colour, int maxWidth) {
+// mirrored text cannot read. So the label is one strip that is its own
+// mirror image: the text, and beside it its mirror image, centred on the
+// piece. The piece looks the same whichever way it is drawn, the text on the
+// left always reads, and nothing overlaps. The font's size is the largest
+// (up to 12 px) at which the strip fits; a name too long even at 8 px is cut.
+// y: the top, or (negative) the distance of the bottom from the piece's.
+void mirrorProofLabel(Canvas& piece, int y, const std::string& text, uint32_t colour) {
+  const int room = (piece.width - 8) / 2;  // each half, a 4 px gap between
   std::string shown = text;
-  while (!shown.empty() && static_cast<int>(shown.size()) * 6 - 1 > maxWidth) shown.pop_back();
-  const int w = static_cast<int>(shown.size()) * 6 - 1, h = 7;
-  Canvas plain(std::max(w, 1), h);
-  plain.label(0, 0, shown, colour, 1);
-  Canvas mirror(plain.width, h);
+  int px = 0;
+  while (!shown.empty() && (px = content::fittingTextSize(shown, room, 12)) == 0) shown.pop_back();
+  if (shown.empty()) return;
+  const int w = content::textWidth(shown, px), h = px + px / 4;
+  Canvas plain(w, h);
+  plain.text(0, 0, shown, colour, px);
+  Canvas mirror(w, h);
   for (int j = 0; j < h; ++j)
-    for (int i = 0; i < plain.width; ++i)
-      mirror.pixels[static_cast<size_t>(j) * plain.width + (plain.width - 1 - i)] =
-          plain.pixels[static_cast<size_t>(j) * plain.width + i];
-  const bool sideBySide = 2 * plain.width + 5 <= maxWidth;
-  Canvas out(sideBySide ? 2 * plain.width + 5 : plain.width, sideBySide ? h : 2 * h + 2);
-  out.blit(plain, 0, 0);
-  out.blit(mirror, sideBySide ? plain.width + 5 : 0, sideBySide ? 0 : h + 2);
-  return out;
+    for (int i = 0; i < w; ++i)
+      mirror.pixels[static_cast<size_t>(j) * w + (w - 1 - i)] = plain.pixels[static_cast<size_t>(j) * w + i];
+  const int x = piece.width / 2 - 2 - w;
+  piece.blit(plain, x, y < 0 ? piece.height + y - h : y);
+  piece.blit(mirror, piece.width - x - w, y < 0 ? piece.height + y - h : y);
 }
 
 void units(ContentWriter& out) {
@@ -289,12 +290,11 @@ void units(ContentWriter& out) {
       for (int i = 0; i < s.count; ++i) {
         const int x = (i % s.perRow) * s.pieceW, y = (i / s.perRow) * s.pieceH;
         Canvas piece(s.pieceW, s.pieceH);
-        piece.circle(s.pieceW / 2, s.pieceH / 2 + 4, std::min(s.pieceW, s.pieceH) / 3, colour);
+        const int r = std::min(s.pieceW, s.pieceH) / 3;  // a body symmetric about the middle
+        piece.diamond(s.pieceW / 2 - r, s.pieceH / 2 + 4 - r, 2 * r, 2 * r, colour);
         piece.frame(0, 0, s.pieceW, s.pieceH, 0x60FFFFFF, 1);
-        const Canvas name = mirrorProofLabel(t.tag, 0xFFFFFFFF, s.pieceW - 4);
-        piece.blit(name, (s.pieceW - name.width) / 2, 2);
-        const Canvas number = mirrorProofLabel(std::to_string(i), 0xFFFFFF80, s.pieceW - 4);
-        piece.blit(number, (s.pieceW - number.width) / 2, s.pieceH - 2 - number.height);
+        mirrorProofLabel(piece, 2, t.tag, 0xFFFFFFFF);
+        mirrorProofLabel(piece, -1, std::to_string(i), 0xFFFFFF80);
         c.blit(piece, x, y);
       }
       out.picture((kUnits + t.name + suffix).c_str(), c);

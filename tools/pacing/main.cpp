@@ -6,6 +6,7 @@
 //
 //   pacing [--dir CONTENT] [--iterations N] [--warmup N] [--battle STAGE] [--unpaced] [--quit]
 //   pacing --first-frame [--bare]
+//   pacing [--battle STAGE | --story SCRIPT] [--keys K,K,...] --shot FILE.png
 //
 // Run it in the generated content folder (build/run) or name it with --dir.
 // --unpaced runs the loop on the platform's virtual clock, so the pacing wait
@@ -14,6 +15,9 @@
 // --first-frame measures how long the start takes, from entering main to the
 // first title frame presented; with --bare, to the first frame of a bare
 // window (the platform started, one cleared frame shown) for comparison.
+// --shot writes the screen as a PNG instead of measuring: the title, the
+// battle (its start script left open), or a story script, after the keys
+// named (z, x, space, up, down, left, right), each pressed and released.
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,14 +27,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
 #include "battle/scene/sim_scene_controller.h"
 #include "platform/dx.h"
+#include "platform/encode.h"
 #include "platform/testing.h"
 #include "shell/game.h"
 #include "shell/globals.h"
+#include "shell/scene_factory.h"
 
 namespace {
 
@@ -43,6 +50,7 @@ struct Options {
   bool unpaced = false;
   bool firstFrame = false;
   bool bare = false;
+  std::string shot, story, keys;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -65,6 +73,12 @@ bool parse(int argc, char** argv, Options& o) {
       o.firstFrame = true;
     else if (a == "--bare")
       o.bare = true;
+    else if (a == "--shot" && more)
+      o.shot = argv[++i];
+    else if (a == "--story" && more)
+      o.story = argv[++i];
+    else if (a == "--keys" && more)
+      o.keys = argv[++i];
     else
       return false;
   }
@@ -146,6 +160,43 @@ int firstFrame(const Options& o, long long mainUs) {
   return 0;
 }
 
+// Presses each named key for a few frames, lets go, and runs the screen on.
+bool pressKeys(Game& game, const std::string& keys) {
+  static const std::pair<const char*, int> kKeys[] = {
+      {"z", DIK_Z},       {"x", DIK_X},       {"space", DIK_SPACE}, {"up", DIK_UP},
+      {"down", DIK_DOWN}, {"left", DIK_LEFT}, {"right", DIK_RIGHT}};
+  size_t from = 0;
+  while (from < keys.size()) {
+    size_t comma = keys.find(',', from);
+    if (comma == std::string::npos) comma = keys.size();
+    const std::string name = keys.substr(from, comma - from);
+    from = comma + 1;
+    int key = -1;
+    for (const auto& [n, k] : kKeys)
+      if (name == n) key = k;
+    if (key < 0) {
+      std::fprintf(stderr, "pacing: unknown key %s\n", name.c_str());
+      return false;
+    }
+    dxtest::setKey(key, true);
+    for (int i = 0; i < 3; ++i) game.iterate();
+    dxtest::setKey(key, false);
+    for (int i = 0; i < 30; ++i) game.iterate();
+  }
+  for (int i = 0; i < 60; ++i) game.iterate();
+  return true;
+}
+
+bool writeShot(const std::string& path) {
+  std::vector<uint32_t> pixels;
+  if (!dxtest::readFrame(pixels) || !encode::writePng(path, 800, 600, pixels)) {
+    std::fprintf(stderr, "pacing: cannot write %s\n", path.c_str());
+    return false;
+  }
+  std::printf("screen written to %s\n", path.c_str());
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,6 +222,21 @@ int main(int argc, char** argv) {
   if (dxProcessMessages() != 0) {
     std::fprintf(stderr, "pacing: the platform did not start\n");
     return 1;
+  }
+  if (!o.shot.empty()) {
+    bool ok = true;
+    if (!o.stage.empty()) {
+      auto* battle = new SimSceneController(&game, o.stage);
+      game.changeScene(battle, 1, 0);
+      for (int i = 0; i < 6000 && !battle->started; ++i) game.iterate();
+    } else if (!o.story.empty() && sceneFactory().story) {
+      game.changeScene(sceneFactory().story(&game, dxUtf8ToSjis(o.story)), 1, 0);
+    }
+    for (int i = 0; i < 120; ++i) game.iterate();
+    ok = pressKeys(game, o.keys) && writeShot(o.shot);
+    game.shutDown();
+    game.clearScenes();
+    return ok ? 0 : 1;
   }
   if (!o.stage.empty() && !enterBattle(game, o.stage)) {
     std::fprintf(stderr, "pacing: cannot enter the battle %s\n", o.stage.c_str());
