@@ -34,30 +34,21 @@ constexpr StageJump kStageJumps[] = {
     {DIK_Q, "STAGE11"}, {DIK_W, "STAGE12"}, {DIK_E, "STAGE13"},
 };
 
-// The title's sounds are decoded on the loading threads, and only once the
-// logo's voice has started: decoding the music took longer than the rest of
-// the start, and the voice, which waits for any decode in progress, would
-// otherwise hold the first frame until the music was done. Nothing of them
-// is heard before the logo has shown; a sound still loading does not play,
-// and the music is started again every frame until it does.
-constexpr int kSoundsNotLoaded = -2;
-
-void loadSounds(TitleSceneData& d) {
-  if (d.bgm != kSoundsNotLoaded) return;
+// The title's sounds are decoded on the loading threads, while the title's
+// pictures load: decoding the music took longer than the rest of the start.
+// Nothing of them is heard before the logo has shown; a sound still loading
+// does not play, and the music is started again every frame until it does.
+int loadSoundInBackground(const char* path) {
   dxSetAsyncLoad(1);
-  d.bgm = loadSound("Resource/音響/BGM/Brindlewick.mp3");
-  d.cursorSound = loadSound("Resource/音響/SE/cursol01.wav");
-  d.startSound = loadSound("Resource/音響/SE/game_start.wav");
+  const int handle = loadSound(path);
   dxSetAsyncLoad(0);
-  dxSetSoundVolume(volume(bgmVolume), d.bgm);
-  dxSetSoundVolume(volume(seVolume), d.cursorSound);
-  dxSetSoundVolume(volume(seVolume), d.startSound);
+  return handle;
 }
 
 }  // namespace
 
 TitleSceneData::TitleSceneData()
-    : bgm(kSoundsNotLoaded),
+    : bgm(loadSoundInBackground("Resource/音響/BGM/Brindlewick.mp3")),
       logoImage(dxLoadImage("Resource/画像/背景/circle_logo.png", 0)),
       titleImage(dxLoadImage("Resource/画像/背景/title.png", 0)),
       titleLogoImage(dxLoadImage("Resource/画像/背景/title_logo.png", 0)) {
@@ -70,8 +61,10 @@ TitleSceneData::TitleSceneData()
         "Resource/画像/システム関連/option.png", "Resource/画像/システム関連/game_end.png"}) {
     menuImages.push_back(dxLoadImage(path, 0));
   }
-  cursorSound = kSoundsNotLoaded;
-  startSound = kSoundsNotLoaded;
+  cursorSound = loadSoundInBackground("Resource/音響/SE/cursol01.wav");
+  dxSetSoundVolume(volume(seVolume), cursorSound);
+  startSound = loadSoundInBackground("Resource/音響/SE/game_start.wav");
+  dxSetSoundVolume(volume(seVolume), startSound);
 }
 
 TitleSceneData::~TitleSceneData() {
@@ -151,7 +144,6 @@ void TitleSceneController::update() {
       dxPlayMusic("Resource/音響/SE/circle_voice.wav", PLAY_BACKGROUND);
       dxSetMusicVolume(volume(seVolume));
     }
-    loadSounds(d);
     // In over frames 0..85, held until 150, out until 201 (the platform clamps).
     const int fi = static_cast<int>(f);
     dxSetBlendMode(BLEND_ALPHA, fi < 150 ? 3 * fi : 5 * (201 - fi));
@@ -161,7 +153,6 @@ void TitleSceneController::update() {
     mode = TITLE_FADE_IN;
     phaseStart = f;
   }
-  loadSounds(d);
 
   if (dxIsSoundPlaying(d.bgm) == 0 && mode != TITLE_LOGO && mode != TITLE_STARTING) {
     dxPlaySound(d.bgm, PLAY_LOOP, 1);
