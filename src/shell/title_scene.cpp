@@ -33,10 +33,21 @@ constexpr StageJump kStageJumps[] = {
     {DIK_Q, "STAGE11"}, {DIK_W, "STAGE12"}, {DIK_E, "STAGE13"},
 };
 
+// The title's sounds are decoded on the loading threads, while the title's
+// pictures load: decoding the music took longer than the rest of the start.
+// Nothing of them is heard before the logo has shown; a sound still loading
+// does not play, and the music is started again every frame until it does.
+int loadSoundInBackground(const char* path) {
+  dxSetAsyncLoad(1);
+  const int handle = loadSound(path);
+  dxSetAsyncLoad(0);
+  return handle;
+}
+
 }  // namespace
 
 TitleSceneData::TitleSceneData()
-    : bgm(loadSound("Resource/音響/BGM/Brindlewick.mp3")),
+    : bgm(loadSoundInBackground("Resource/音響/BGM/Brindlewick.mp3")),
       logoImage(dxLoadImage("Resource/画像/背景/circle_logo.png", 0)),
       titleImage(dxLoadImage("Resource/画像/背景/title.png", 0)),
       titleLogoImage(dxLoadImage("Resource/画像/背景/title_logo.png", 0)) {
@@ -49,9 +60,9 @@ TitleSceneData::TitleSceneData()
         "Resource/画像/システム関連/option.png", "Resource/画像/システム関連/game_end.png"}) {
     menuImages.push_back(dxLoadImage(path, 0));
   }
-  cursorSound = loadSound("Resource/音響/SE/cursol01.wav");
+  cursorSound = loadSoundInBackground("Resource/音響/SE/cursol01.wav");
   dxSetSoundVolume(volume(session().seVolume), cursorSound);
-  startSound = loadSound("Resource/音響/SE/game_start.wav");
+  startSound = loadSoundInBackground("Resource/音響/SE/game_start.wav");
   dxSetSoundVolume(volume(session().seVolume), startSound);
 }
 
