@@ -5,8 +5,9 @@
 #include <memory>
 
 #include "archive/archive_format.h"
+#include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzz::archiveBlock(const uint8_t* data, size_t size) {
   const int64_t dest = archive::decodeArchiveData(data, size, nullptr, 0);
   if (dest < 0 || static_cast<uint64_t>(dest) > archive::kMaxDecodedSize) return 0;
   if (size >= 9 && static_cast<uint64_t>(dest) > (size - 9) * archive::kMaxExpansion) return 0;
