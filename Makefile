@@ -47,10 +47,10 @@ FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 4
 fuzz: build
 	@cmake --build $(BUILD) --target packed_content
-	@bash fuzz/run.sh $(BUILD) build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+	@BUILD_JOBS=$(JOBS) bash fuzz/run.sh $(BUILD) build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 fuzz-smoke:
-	@bash fuzz/run.sh --smoke $(BUILD) build-fuzz 5 $(FUZZ_JOBS)
+	@BUILD_JOBS=$(JOBS) bash fuzz/run.sh --smoke $(BUILD) build-fuzz 5 $(FUZZ_JOBS)
 
 # Merges what the runs found into fuzz/corpus/ (only inputs that add coverage).
 fuzz-corpus:

@@ -68,10 +68,15 @@ int fuzz::script(const uint8_t* data, size_t size) {
     NovelSceneData scene("fuzz.txt");
     ScriptReader reader(&scene);
     const bool fast = size > 0 && (data[0] & 1);
-    for (int i = 0; i < 4096 && reader.pos < reader.size; ++i) {
+    // A script that jumps back into itself never ends: after a few dozen
+    // jumps (each step may nest up to eight) it has shown what it does.
+    int jumps = 0;
+    for (int i = 0; i < 4096 && reader.pos < reader.size && jumps < 64; ++i) {
       reader.lineWait = reader.pageWait = 0;
       if (fast) reader.skipLevel = SKIP_FAST;
+      const int before = reader.pos;
       reader.step();
+      if (reader.pos <= before) ++jumps;  // no step ends where it began but by a jump
       if ((i & 15) == 0) {
         for (BaseLayer* layer : scene.layers) layer->stepTracks();
       }

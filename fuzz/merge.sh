@@ -5,7 +5,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 fuzzbuild="$(cd "${1:-build-fuzz}" && pwd)"
-export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1"
+export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1:suppressions=$here/fuzz/asan.supp"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 for bin in "$fuzzbuild"/fuzz/fuzz_*; do
   t="${bin##*/fuzz_}"

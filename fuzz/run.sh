@@ -7,8 +7,9 @@
 # generated it) the generated content; what it finds goes to
 # <fuzz build>/found/<target>/, never into the tree (`make fuzz-corpus` merges
 # it there). Runs each target for [seconds] (default 60), [jobs] at a time
-# (default 4), with the libFuzzer flags of FUZZ_FLAGS added. --smoke: a few
-# seconds each, no normal build needed (CI).
+# (default 4), with the libFuzzer flags of FUZZ_FLAGS added (FUZZ_TARGETS
+# picks targets). --smoke: a few
+# seconds each, no normal build needed (CI). BUILD_JOBS: compile jobs (4).
 # Any crash, leak, timeout or UB fails with the reproducer in fuzz-out/<target>/.
 set -euo pipefail
 smoke=0
@@ -40,10 +41,11 @@ if command -v ccache > /dev/null; then
 fi
 cmake -S "$here" -B "$fuzzbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DBRINDLEWICK_FUZZ=ON "${launcher[@]}" > /dev/null
-cmake --build "$fuzzbuild" -j "$(( jobs > 4 ? jobs : 4 ))"
+cmake --build "$fuzzbuild" -j "${BUILD_JOBS:-4}"
 fuzzbuild="$(cd "$fuzzbuild" && pwd)"
 
-targets=(archive archive_block save stage script picture movie sound font stage_name)
+# FUZZ_TARGETS: a few of them only (names as in fuzz/corpus/).
+read -ra targets <<< "${FUZZ_TARGETS:-archive archive_block save stage script picture movie sound font stage_name}"
 
 # Seeds: written fresh each time (they follow the code that writes them).
 seeds="$fuzzbuild/seeds"
@@ -83,7 +85,7 @@ maxlen() {
 
 out="$here/fuzz-out"
 mkdir -p "$out"
-export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
+export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:suppressions=$here/fuzz/asan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
