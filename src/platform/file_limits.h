@@ -17,6 +17,12 @@ constexpr uint64_t kMaxWholeFileBytes = uint64_t{64} << 20;
 // pixels) stored without any compression, with its rows' filter bytes and
 // chunk framing, fits well below this.
 constexpr uint64_t kMaxPictureFileBytes = (uint64_t{4096} * 4096 * 4) + (uint64_t{1} << 20);
+// The most a picture file of w x h pixels may hold: twice its RGBA pixels
+// (a picture stored without compression, with room for chunk framing) and
+// 1 MiB for the metadata real files carry (colour profiles, thumbnails).
+constexpr uint64_t pictureFileBytesFor(long long w, long long h) {
+  return 2 * static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4 + (uint64_t{1} << 20);
+}
 // How far into a file a picture's header is looked for before the rest is
 // read (a JPEG's size follows its tables and any embedded data).
 constexpr size_t kPictureHeaderProbe = size_t{64} << 10;

@@ -414,9 +414,17 @@ std::string wholeFileRefusal(const unsigned char* head, size_t n, uint64_t size)
            " bytes (more than the " + std::to_string(limit >> 20) + " MiB read)";
   }
   long long w = 0, h = 0;
-  if (picture && pictureHeaderSize(head, n, w, h) && !pictureSizeAccepted(w, h)) {
+  if (!picture || !pictureHeaderSize(head, n, w, h)) return std::string();
+  if (!pictureSizeAccepted(w, h)) {
     return "a picture of " + std::to_string(w) + " x " + std::to_string(h) +
            " pixels (more than 4096 x 4096 are not read)";
+  }
+  // Even stored without compression a picture needs little more than its
+  // pixels; a file far larger than that is not the picture it claims.
+  const uint64_t need = pictureFileBytesFor(w, h);
+  if (size > need) {
+    return "a picture file of " + std::to_string(size) + " bytes for " + std::to_string(w) + " x " +
+           std::to_string(h) + " pixels (at most " + std::to_string(need) + " read)";
   }
   return std::string();
 }

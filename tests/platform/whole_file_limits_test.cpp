@@ -120,6 +120,15 @@ TEST_F(CountingReads, FileBeyondItsLimitIsRefusedFromItsSizeAndHead) {
     EXPECT_LE(g_bytesRead, static_cast<long long>(platform::kPictureHeaderProbe));
     EXPECT_NE(err.find("not read"), std::string::npos) << err;
   }
+  // A small picture in a file far larger than its pixels could need.
+  sized("padded.png", pngClaiming(100, 100).substr(0, 33), platform::pictureFileBytesFor(100, 100) + 1);
+  g_bytesRead = 0;
+  {
+    std::vector<unsigned char> out;
+    EXPECT_FALSE(readWhole("padded.png", out));
+    EXPECT_LE(g_bytesRead, static_cast<long long>(platform::kPictureHeaderProbe));
+    EXPECT_NE(err.find("for 100 x 100 pixels"), std::string::npos) << err;
+  }
   // A picture file at its limit is read: a 4096 x 4096 picture stored
   // without compression needs nearly that much.
   std::vector<unsigned char> out;
