@@ -34,7 +34,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan:
-	@LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 \
+	@LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:fast_unwind_on_malloc=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS="-DBRINDLEWICK_SANITIZE=ON -DBRINDLEWICK_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug"
 
 bench: build
