@@ -119,6 +119,16 @@ bool wavWhole(const std::vector<unsigned char>& b) {
                   static_cast<size_t>(b[at + 6]) << 16 | static_cast<size_t>(b[at + 7]) << 24;
     if (std::equal(b.begin() + at, b.begin() + at + 4, "\x64\x61\x74\x61"))  // "data"
       return size > 0 && size <= b.size() - at - 8;
+    // SDL keeps the channel count in 8 bits and divides by the block size:
+    // a format outside 1..8 channels or with a zero block or sample size
+    // would reach a division by zero in its music loader.
+    if (std::equal(b.begin() + at, b.begin() + at + 4, "\x66\x6d\x74\x20") && size >= 16 &&  // "fmt "
+        at + 24 <= b.size()) {
+      const unsigned channels = b[at + 10] | b[at + 11] << 8;
+      const unsigned blockAlign = b[at + 20] | b[at + 21] << 8;
+      const unsigned bits = b[at + 22] | b[at + 23] << 8;
+      if (channels < 1 || channels > 8 || blockAlign == 0 || bits == 0) return false;
+    }
     if (size > b.size() - at - 8) return false;
     at += 8 + size + (size & 1);
   }
