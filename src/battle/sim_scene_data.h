@@ -44,7 +44,7 @@ struct SimSceneData : SceneData {
   // objects' footprints, each later one winning.
   void rebuildOccupancy();
 
-  StageRecord* stageRecord = nullptr;  // owned
+  StageRecord* stageRecord = nullptr;          // owned
   std::unique_ptr<ResultScreen> resultScreen;  // shows stageRecord once the battle is won
   int bgmSound = -1;
   StageData* stageData = nullptr;  // owned
@@ -131,7 +131,7 @@ struct SimSceneData : SceneData {
   int cursorFrames[4] = {-1, -1, -1, -1};
   unsigned char skillAttack = 0;
   std::vector<int> sceneSounds;
-  WindowLayer* guideWindow = nullptr;  // owned
+  WindowLayer* guideWindow = nullptr;                                        // owned
   GameState* gameStates[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};  // owned
   unsigned char optionRequested = 0;
   SkillExecutor* skillExecutor = nullptr;
@@ -163,7 +163,7 @@ struct SimSceneData : SceneData {
   int attributeChartImage = -1;
   unsigned char effectFinished = 0;
   int dialogAnswer = -1;
-  int dialogType = -1;  // no dialog kind has this value
+  int dialogType = -1;                  // no dialog kind has this value
   WindowLayer* dialogWindow = nullptr;  // owned
   unsigned char aiReachable = 0;
   std::vector<UnitState*> areaStatuses;
@@ -178,6 +178,16 @@ struct SimSceneData : SceneData {
   int magicCellX = -1, magicCellY = -1;
   int magicWaitUnit = -1;
   int hintImage = -1;
+
+  // Per-battle counters that start fresh with every battle.
+  int aiChoiceDelay = 0;       // frames the enemy's ATTACK_CHOICE has waited (it acts on the 20th)
+  int jackSkillHoldTicks = 0;  // ticks of 5 frames Jack's skill sprite has held its picture 28
+  // The cell at which the crystal preview last placed its crystal.
+  int previewCursorX = 0, previewCursorY = 0;
+  unsigned char previewPlaced = 0;
+  // The result screen's fonts, made at the battle's first frame.
+  int battleFontSmall = -1;
+  int battleFontLarge = -1;
 
   // Releases what the battle scene adds, after the parts above are gone.
   struct SceneParts {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_state.h"
 #include "battle/effects/sim_effect_data.h"
 #include "battle/rules/attack.h"
-#include "battle/battle_state.h"
 #include "battle/scene/draw/effects_draw.h"
 #include "battle_fixture.h"
 #include "platform/dx.h"
@@ -110,14 +110,22 @@ TEST_F(Effects, EachAttackerGetsItsEffectAndUnknownNamesTheRabbits) {
   place("ペムリン", SIDE_ALLY, 12, 10);
   SimEffectData& e = fx();
   const std::vector<std::pair<const char*, const int*>> cases = {
-      {"ファイアーゴーレム", e.fireFrames},      {"キノゴーレム", e.golemAttackFrames},
-      {"骨兎ハート", e.rabbitAttackFrames},      {"ハリネズミ", e.hedgehogAttackFrames},
-      {"キラービー", e.beeAttackFrames},         {"マッドハッター", e.darkMagicFrames},
-      {"ペムリン", e.fireBallFrames},            {"ジャック", e.iceMagicFrames},
-      {"ハートの女王", e.queenAttackFrames},     {"ミリア", e.miriaAttackFrames},
-      {"黒のポーン", e.pawnFrames},              {"黒のナイト", e.knightAttackFrames},
-      {"黒のキング", e.kingAttackFrames},        {"テトラ", e.tetraAttackFrames},
-      {"ハートの精兵", e.soldierAttackFrames},   {"シャドウ", e.shadowAttackFrames},
+      {"ファイアーゴーレム", e.fireFrames},
+      {"キノゴーレム", e.golemAttackFrames},
+      {"骨兎ハート", e.rabbitAttackFrames},
+      {"ハリネズミ", e.hedgehogAttackFrames},
+      {"キラービー", e.beeAttackFrames},
+      {"マッドハッター", e.darkMagicFrames},
+      {"ペムリン", e.fireBallFrames},
+      {"ジャック", e.iceMagicFrames},
+      {"ハートの女王", e.queenAttackFrames},
+      {"ミリア", e.miriaAttackFrames},
+      {"黒のポーン", e.pawnFrames},
+      {"黒のナイト", e.knightAttackFrames},
+      {"黒のキング", e.kingAttackFrames},
+      {"テトラ", e.tetraAttackFrames},
+      {"ハートの精兵", e.soldierAttackFrames},
+      {"シャドウ", e.shadowAttackFrames},
       {"だれか", e.rabbitAttackFrames},
   };
   d.attackTarget = 0;
@@ -172,7 +180,7 @@ TEST_F(Effects, TimedSheetWaitsItsDelayThenRunsOutOfPictures) {
   }
   EXPECT_EQ(shown[10], -1);  // delay: t above 10
   EXPECT_EQ(shown[11], 0);
-  EXPECT_EQ(shown[15], 0);   // the counter steps on multiples of 5
+  EXPECT_EQ(shown[15], 0);  // the counter steps on multiples of 5
   EXPECT_EQ(shown[16], 1);
   EXPECT_EQ(shown[39], 5);
   EXPECT_EQ(shown[40], -1);  // six pictures, then nothing
@@ -255,14 +263,14 @@ TEST_F(Effects, JacksSkillSpriteHoldsPicture28ForAHundredFrames) {
   jack->attacking = 1;
   jack->attackFrame = 27;
   d.skillAttack = 1;
-  jackSkillHoldTicks = 0;
+  d.jackSkillHoldTicks = 0;
   int on28 = 0;
   for (activeFrameCount = 40000; jack->attackFrame < 29 && on28 < 1000; ++activeFrameCount) {
     d.updateAttackAnimation();
     if (jack->attackFrame == 28) ++on28;
   }
   EXPECT_EQ(on28, 100);
-  EXPECT_EQ(jackSkillHoldTicks, 0);
+  EXPECT_EQ(d.jackSkillHoldTicks, 0);
   d.skillAttack = 0;
 }
 

@@ -10,6 +10,7 @@
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
+#include "battle_fixture.h"
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
@@ -19,7 +20,6 @@
 #include "shell/scene_factory.h"
 #include "shell/system_data.h"
 #include "shell/window_layer.h"
-#include "battle_fixture.h"
 #include "support/headless.h"
 
 namespace {
@@ -99,7 +99,7 @@ TEST_F(BattleFlow, PicturesHeldByTheRecordAndTheLayersGoWithTheBattle) {
   waitForLoads();
   const SimSceneData& d = *battle->sim();
   const int pictures[] = {d.resultScreen->titleFrameImage, d.dialogWindow->image, d.guideWindow->image,
-                          d.victoryWindow->image,         d.defeatWindow->image, d.battleStartLayer->image};
+                          d.victoryWindow->image,          d.defeatWindow->image, d.battleStartLayer->image};
   for (int h : pictures) {
     int w = 0, ht = 0;
     dxGetImageSize(h, &w, &ht);
@@ -194,8 +194,8 @@ TEST_F(BattleFlow, EarlierFontsGoAndTheFirstFrameMakesTheBattlesOwn) {
   EXPECT_EQ(dxDrawTextWithFont(0, 0, "a", 0, earlier), -1);
   throughStartScript();
   EXPECT_EQ(dxDrawTextWithFont(0, 0, "a", 0, battle->sim()->panelFont), 0);
-  EXPECT_EQ(dxDrawTextWithFont(0, 0, "a", 0, battleFontSmall), 0);
-  EXPECT_EQ(dxDrawTextWithFont(0, 0, "a", 0, battleFontLarge), 0);
+  EXPECT_EQ(dxDrawTextWithFont(0, 0, "a", 0, battle->sim()->battleFontSmall), 0);
+  EXPECT_EQ(dxDrawTextWithFont(0, 0, "a", 0, battle->sim()->battleFontLarge), 0);
 }
 
 TEST_F(BattleFlow, AfterClearScriptReplacesTheBattleOnceTheClearScriptEnds) {

@@ -35,9 +35,6 @@ constexpr int KNIGHT_ATTACK_FRAMES = 9;
 // Frames the crystal-magic animation lasts (its last t).
 constexpr int CRYSTAL_MAGIC_LAST_FRAME = 119;
 
-// Ticks of 5 frames Jack's skill sprite has held its picture 28; program-wide.
-extern int jackSkillHoldTicks;
-
 class SimEffectData {
  public:
   explicit SimEffectData(SimSceneData* owner);
@@ -90,7 +87,13 @@ class SimEffectData {
   int currentPicture() const;
 
   // Where a timed sheet effect is anchored.
-  enum Anchor { ANCHOR_FACED_CELL, ANCHOR_TARGET_BY_SIDE, ANCHOR_AI_TARGET, ANCHOR_TARGET_BY_PHASE, ANCHOR_SKILL_TARGET };
+  enum Anchor {
+    ANCHOR_FACED_CELL,
+    ANCHOR_TARGET_BY_SIDE,
+    ANCHOR_AI_TARGET,
+    ANCHOR_TARGET_BY_PHASE,
+    ANCHOR_SKILL_TARGET
+  };
   // One set of the timed sheet effects.
   struct TimedSheet {
     Anchor anchor;
@@ -132,7 +135,7 @@ class SimEffectData {
   int knightAttackSound = -1;
 
   int golemCreateFrames[GOLEM_CREATE_FRAMES];
-  int fireBallFrames[FIRE_BALL_FRAMES];  // pictures 2..30 in slots 1..29
+  int fireBallFrames[FIRE_BALL_FRAMES];          // pictures 2..30 in slots 1..29
   int crystalBreakFrames[CRYSTAL_BREAK_FRAMES];  // pictures 80, 78 .. 2
   int golemAttackFrames[GOLEM_ATTACK_FRAMES];
   int rabbitAttackFrames[RABBIT_ATTACK_FRAMES];

@@ -81,6 +81,10 @@ class Map {
   int crystalIndex[MAP_CELLS];
   int pathTargetX = 0, pathTargetY = 0;
   int walkIndex = 0;
+  // Frames spent on the current tile of a walk, and tiles walked since the
+  // last footstep (carried over from one walk to the next).
+  int walkFrameCount = 0;
+  int walkTileCount = 0;
   std::vector<Crystal*> crystals;
   int footstepSound = -1;
   int brightness = 255;

@@ -10,9 +10,6 @@
 #include "platform/dx.h"
 #include "shell/system_data.h"
 
-int walkFrameCount = 0;
-int walkTileCount = 0;
-
 namespace {
 
 // Neighbour order of every flood and search: y - 1, x + 1, y + 1, x - 1.
@@ -78,7 +75,8 @@ void fillMoveRange(Map& map, int x, int y, int points, int side, int firstStepFl
           if (!cellInGrid(nx, ny)) continue;
           const int n = cellIndex(nx, ny);
           const long long q = static_cast<long long>(p) - chipCost(map, n);
-          if (q < 1 || q <= map.moveRange[n] || !floodEnters(map, n, other, fromStart, firstStepFlag)) continue;
+          if (q < 1 || q <= map.moveRange[n] || !floodEnters(map, n, other, fromStart, firstStepFlag))
+            continue;
           map.moveRange[n] = static_cast<int>(q);
           buckets[q].push_back(n);
         }
@@ -215,7 +213,8 @@ void visitExhaustive(Map& map, const PathEnds& ends, int c, PathSearchStats* sta
 // search runs along a handful of paths instead of all of them.
 class PrunedSearch {
  public:
-  PrunedSearch(Map& map, const PathEnds& ends, PathSearchStats* stats) : map_(map), ends_(ends), stats_(stats) {
+  PrunedSearch(Map& map, const PathEnds& ends, PathSearchStats* stats)
+      : map_(map), ends_(ends), stats_(stats) {
     // The scratch grids live from search to search; a new stamp empties them.
     if (++stamp_ == 0) {
       std::fill(std::begin(stampOf_), std::end(stampOf_), 0u);
@@ -355,19 +354,19 @@ int walkStep(Map& map, double& scrollX, Unit& unit, double& scrollY) {
       scrollX -= kStepX;
       scrollY -= kStepY;
     }
-    walkFrameCount += 1;
-    if (walkFrameCount >= WALK_FRAMES_PER_TILE) {
+    map.walkFrameCount += 1;
+    if (map.walkFrameCount >= WALK_FRAMES_PER_TILE) {
       unit.walkOriginX = next.x;
       unit.walkOriginY = next.y;
       unit.cellX = next.x;
       unit.cellY = next.y;
       map.walkIndex += 1;
-      walkFrameCount = 0;
-      walkTileCount += 1;
-      if (walkTileCount == FOOTSTEP_TILES) {
+      map.walkFrameCount = 0;
+      map.walkTileCount += 1;
+      if (map.walkTileCount == FOOTSTEP_TILES) {
         dxSetSoundVolume(static_cast<int>(seVolume * 2.55), map.footstepSound);
         dxPlaySound(map.footstepSound, 1, 1);
-        walkTileCount = 0;
+        map.walkTileCount = 0;
       }
     }
     return 0;
@@ -378,7 +377,7 @@ int walkStep(Map& map, double& scrollX, Unit& unit, double& scrollY) {
   unit.stepY = 0;
   unit.walkOriginX = NO_CELL;
   unit.walkOriginY = NO_CELL;
-  walkFrameCount = 0;
+  map.walkFrameCount = 0;
   map.walkIndex = 0;
   return 1;
 }

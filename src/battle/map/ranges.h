@@ -9,11 +9,6 @@ struct Unit;
 constexpr int WALK_FRAMES_PER_TILE = 7;
 constexpr int FOOTSTEP_TILES = 2;
 
-// Frames spent on the current tile, and tiles walked since the last footstep
-// (carried over from one walk to the next). Only one unit walks at a time.
-extern int walkFrameCount;
-extern int walkTileCount;
-
 // Marks in map.moveRange the largest number of points left on any allowed
 // walk from (x, y); unreached cells keep 0. The caller clears the layer.
 // Units of the other side, objects and (except as the first step when

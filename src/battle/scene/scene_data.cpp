@@ -3,13 +3,13 @@
 #include <string>
 
 #include "battle/ai/enemy_ai.h"
-#include "battle/effects/sim_effect_data.h"
-#include "battle/editor/editor_window.h"
-#include "battle/map/ranges.h"
 #include "battle/battle_state.h"
+#include "battle/editor/editor_window.h"
+#include "battle/effects/sim_effect_data.h"
+#include "battle/map/ranges.h"
+#include "battle/sim_scene_data.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
-#include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/keys.h"
 #include "shell/layer.h"
@@ -23,13 +23,33 @@ const std::string kBookFolder = "Resource/画像/立ち絵/";
 const std::string kUnitFolder = "Resource/画像/ユニット/";
 
 const char* const kPortraitFiles[] = {
-    "ペムリン前.png",       "キノゴーレム前.png",   "フラワーゴーレム前.png", "シルクゴーレム前.png",
-    "フェザーゴーレム前.png", "ロックゴーレム前.png", "ファイアーゴーレム前.png", "ボンバーゴーレム前.png",
-    "ジャック前.png",       "ミリア前.png",         "骨兎クラブ前.png",       "骨兎スペード前.png",
-    "蜂前.png",             "ハリネズミ前.png",     "マッドハッター前.png",   "骨兎ハート前.png",
-    "骨兎ダイヤ前.png",     "ハートの女王前.png",   "ハートの精兵前.png",     "黒のポーン前.png",
-    "黒のキング前.png",     "骨兎ジョーカー前.png", "黒のナイト立ち前.png",   "シャドウ待機前.png",
-    "キラービー待機前.png", "デッドビー待機前.png", "テトラ前.png",
+    "ペムリン前.png",
+    "キノゴーレム前.png",
+    "フラワーゴーレム前.png",
+    "シルクゴーレム前.png",
+    "フェザーゴーレム前.png",
+    "ロックゴーレム前.png",
+    "ファイアーゴーレム前.png",
+    "ボンバーゴーレム前.png",
+    "ジャック前.png",
+    "ミリア前.png",
+    "骨兎クラブ前.png",
+    "骨兎スペード前.png",
+    "蜂前.png",
+    "ハリネズミ前.png",
+    "マッドハッター前.png",
+    "骨兎ハート前.png",
+    "骨兎ダイヤ前.png",
+    "ハートの女王前.png",
+    "ハートの精兵前.png",
+    "黒のポーン前.png",
+    "黒のキング前.png",
+    "骨兎ジョーカー前.png",
+    "黒のナイト立ち前.png",
+    "シャドウ待機前.png",
+    "キラービー待機前.png",
+    "デッドビー待機前.png",
+    "テトラ前.png",
 };
 static_assert(sizeof kPortraitFiles / sizeof kPortraitFiles[0] == UNIT_PALETTE_SIZE);
 
@@ -127,7 +147,8 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   sceneSounds.push_back(map->footstepSound);
 
   skillRangeImage = loadPicture("Resource/画像/マップチップ/skillRange.png");
-  for (int i = 0; i < 6; ++i) heartImages[i] = loadPicture(kSystemFolder + "ハート" + intToString(i + 1) + ".png");
+  for (int i = 0; i < 6; ++i)
+    heartImages[i] = loadPicture(kSystemFolder + "ハート" + intToString(i + 1) + ".png");
   enemyTurn = 0;
   magicWaitUnit = -1;
 
@@ -187,12 +208,14 @@ SimSceneData::SceneParts::~SceneParts() {
   d.dialogWindow = d.guideWindow = d.victoryWindow = d.defeatWindow = nullptr;
   d.battleStartLayer = nullptr;
   d.layers.clear();
-  if (d.panelFont != -1) dxDeleteHandle(d.panelFont);
+  for (int font : {d.panelFont, d.battleFontSmall, d.battleFontLarge})
+    if (font != -1) dxDeleteHandle(font);
   // Pictures the battle loaded (a failed or never made handle does nothing).
-  int singles[] = {d.loadingImage, d.markerImage, d.guideBookImage, d.playerWindowImage, d.enemyWindowImage,
-                   d.window2Image, d.commandImage, d.window3aImage, d.attributeChartImage, d.skillRangeImage,
-                   d.hintImage, d.gridLineImage, d.moveRangeImage, d.attackRangeImage, d.overheadCursorImage,
-                   d.backgroundImage, d.fogImage};
+  int singles[] = {
+      d.loadingImage,    d.markerImage,   d.guideBookImage, d.playerWindowImage,   d.enemyWindowImage,
+      d.window2Image,    d.commandImage,  d.window3aImage,  d.attributeChartImage, d.skillRangeImage,
+      d.hintImage,       d.gridLineImage, d.moveRangeImage, d.attackRangeImage,    d.overheadCursorImage,
+      d.backgroundImage, d.fogImage};
   for (int h : singles) dxDeleteImage(h, 0);
   for (int h : d.guidePages) dxDeleteImage(h, 0);
   for (int h : d.portraitImages) dxDeleteImage(h, 0);
@@ -271,12 +294,17 @@ int SimSceneData::unitAt(int x, int y) const {
 
 int SimSceneData::commandAvailable(const Unit& unit, const UnitCommand& command) {
   switch (command.kind) {
-    case CMD_MOVE: return unit.hasMoved ? 0 : 1;
-    case CMD_ACTION: return unit.hasActed ? 0 : 1;
-    case CMD_CRYSTAL_SHIFT: return unit.crystalActionUsed ? 0 : 1;
+    case CMD_MOVE:
+      return unit.hasMoved ? 0 : 1;
+    case CMD_ACTION:
+      return unit.hasActed ? 0 : 1;
+    case CMD_CRYSTAL_SHIFT:
+      return unit.crystalActionUsed ? 0 : 1;
     case CMD_CRYSTALLIZE:
-    case CMD_WAIT: return 1;
-    default: return -1;
+    case CMD_WAIT:
+      return 1;
+    default:
+      return -1;
   }
 }
 
