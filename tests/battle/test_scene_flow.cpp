@@ -186,6 +186,20 @@ TEST_F(BattleFlow, LowerScoreKeepsSavedResultsButCountsTheClear) {
 
 namespace {
 
+TEST_F(BattleFlow, AMissingStageFileIsLookedForOnceAndReportedOnce) {
+  game.clearScenes();
+  ::testing::internal::CaptureStderr();
+  battle = new SimSceneController(&game, "STAGE7");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  game.changeScene(battle, 1, 0);
+  size_t lines = 0;
+  for (size_t at = err.find("stage file "); at != std::string::npos; at = err.find("stage file ", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << err;
+  EXPECT_FALSE(battle->sim()->map->fileLoaded);
+  EXPECT_FALSE(battle->sim()->stageData->fileLoaded);
+}
+
 TEST_F(BattleFlow, EarlierFontsGoAndTheFirstFrameMakesTheBattlesOwn) {
   const int earlier = dxCreateFont("りいポップ角 R", 18, 3, FONT_ANTIALIAS, -1, -1, 0, -1);
   if (earlier == -1) GTEST_SKIP() << "no font face on this machine";

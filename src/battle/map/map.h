@@ -44,8 +44,11 @@ class Map {
   // has reported it.
   explicit Map(const std::string& stageName);
   Map(const std::string& stageName, int difficulty);
-  // From a stage already read (tests and tools).
+  // From a stage already read.
   explicit Map(const StageFile& stage);
+  // From a stage read for the battle: null when it was missing or refused,
+  // which leaves the empty map with fileLoaded false.
+  explicit Map(const StageFile* stage);
   ~Map();
   Map(const Map&) = delete;
   Map& operator=(const Map&) = delete;

@@ -8,6 +8,7 @@
 #include "battle/effects/sim_effect_data.h"
 #include "battle/map/ranges.h"
 #include "battle/sim_scene_data.h"
+#include "battle/stage/stage_file.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
 #include "platform/dx.h"
@@ -69,8 +70,11 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   resultScreen = std::make_unique<ResultScreen>(stageRecord);
   resultScreen->titleFrameImage = loadPicture(kSystemFolder + "称号獲得メッセージ枠(4つまで).png");
 
-  map = new Map(stageName, difficulty);
-  stageData = new StageData(this, stageName);
+  // The stage file is read once; the map and the settings both come from it.
+  StageFile stage;
+  const bool read = readStageFile(stageName, stageRecord->difficulty, stage);
+  map = new Map(read ? &stage : nullptr);
+  stageData = new StageData(this, stageName, read ? &stage : nullptr);
   enemyAI = std::make_unique<EnemyAI>(this, map);
 
   // From here on every load is queued; the controller waits for the queue.

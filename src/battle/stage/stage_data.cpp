@@ -74,6 +74,19 @@ void applyRow(const StageRow& row, SimSceneData& scene) {
 }  // namespace
 
 StageData::StageData(SimSceneData* owner, const std::string& stageName) : sceneData(owner) {
+  setDefaults();
+  setupStage(stageName);
+  dxLogText("StageData初期化完了\n");
+}
+
+StageData::StageData(SimSceneData* owner, const std::string& stageName, const StageFile* stage)
+    : sceneData(owner) {
+  setDefaults();
+  setupStage(stageName, stage);
+  dxLogText("StageData初期化完了\n");
+}
+
+void StageData::setDefaults() {
   targetNames.assign(5, "");
   defendedNames.assign(5, "");
   victoryTexts = {"敵を全滅させる", "ターゲットを撃破する", "指定ターン数耐える",
@@ -82,11 +95,17 @@ StageData::StageData(SimSceneData* owner, const std::string& stageName) : sceneD
   bgmNames = {"戦いは突然に",         "決死戦",   "黒き月の護り人",
               "黒月の溜息",           "進撃の刻", "麗しき寵愛の女王",
               "月とトランプ達の演舞", "臨戦態勢", "最終決戦"};
-  setupStage(stageName);
-  dxLogText("StageData初期化完了\n");
 }
 
 void StageData::setupStage(const std::string& stageName) {
+  // The battle's record took the difficulty the battle was built with.
+  const int level = sceneData->stageRecord != nullptr ? sceneData->stageRecord->difficulty : difficulty;
+  StageFile stage;
+  const bool read = readStageFile(stageName, level, stage);
+  setupStage(stageName, read ? &stage : nullptr);
+}
+
+void StageData::setupStage(const std::string& stageName, const StageFile* stage) {
   SimSceneData& scene = *sceneData;
   scene.afterClearScript.clear();
   scene.startScript.clear();
@@ -94,7 +113,9 @@ void StageData::setupStage(const std::string& stageName) {
   if (scene.map != nullptr) scene.map->normalBrightness = 255;
   scene.fogImage = 0;
 
-  if (!loadStageFile(stageName)) return;
+  fileLoaded = stage != nullptr;
+  if (!fileLoaded) return;
+  applyStageFile(*stage);
 
   const StageRow* row = nullptr;
   for (const StageRow& r : kChapterRows)
@@ -117,15 +138,6 @@ void StageData::setupStage(const std::string& stageName) {
   if (stageName == "STAGE5")
     for (Unit* u : scene.units)
       if (u->name == "ハートの女王") u->removeCommand("クリスタル");
-}
-
-bool StageData::loadStageFile(const std::string& stageName) {
-  // The battle's record took the difficulty the battle was built with.
-  const int level = sceneData->stageRecord != nullptr ? sceneData->stageRecord->difficulty : difficulty;
-  StageFile stage;
-  fileLoaded = readStageFile(stageName, level, stage);
-  if (fileLoaded) applyStageFile(stage);
-  return fileLoaded;
 }
 
 void StageData::applyStageFile(const StageFile& stage) {
