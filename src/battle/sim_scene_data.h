@@ -10,6 +10,7 @@
 #include "battle/results/result_screen.h"
 #include "battle/stage/stage_data.h"
 #include "battle/units/unit.h"
+#include "battle/units/unit_sheets.h"
 #include "shell/scene.h"
 #include "shell/system_data.h"
 
@@ -63,6 +64,8 @@ struct SimSceneData : SceneData {
   double scrollX = 0.0, scrollY = 0.0;
   int cursorX = 0, cursorY = 0;
   std::vector<Unit*> units;  // owned, in creation order
+  // The units' sprite sheets, shared by every unit that shows them.
+  std::shared_ptr<UnitSheets> unitSheets = UnitSheets::forBattle();
   int selectedUnit = -1;
 
   // ---------------------------------------------------------- battle scene

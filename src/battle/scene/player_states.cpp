@@ -126,7 +126,7 @@ int SimNaturalState::update() {
       const int at = d.unitAt(d.cursorX, d.cursorY);
       const int choice = paletteChoice(d);
       if (at == -1 && choice >= 0) {
-        Unit* placed = new Unit(UNIT_PALETTE_NAMES[choice]);
+        Unit* placed = new Unit(UNIT_PALETTE_NAMES[choice], *d.unitSheets);
         placed->cellX = d.cursorX;
         placed->cellY = d.cursorY;
         d.units.push_back(placed);

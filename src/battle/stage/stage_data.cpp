@@ -143,7 +143,7 @@ void StageData::setupStage(const std::string& stageName, const StageFile* stage)
 void StageData::applyStageFile(const StageFile& stage) {
   SimSceneData& scene = *sceneData;
   for (const StageUnitRecord& r : stage.units) {
-    auto* u = new Unit(r.name);
+    auto* u = new Unit(r.name, *scene.unitSheets);
     u->side = r.side;
     u->cellX = r.x;
     u->cellY = r.y;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "battle/units/unit_sheets.h"
 #include "platform/dx.h"
 
 const char* const GOLEM_NAME_MARK = "ゴーレム";
@@ -325,6 +326,8 @@ std::vector<UnitSheetCut> unitSheetCuts(const std::string& name) {
   return cuts;
 }
 
+Unit::Unit(const std::string& unitName, UnitSheets& sheets) { initFromName(unitName, true, &sheets); }
+
 Unit::Unit(const std::string& unitName) { initFromName(unitName); }
 
 Unit::Unit(const std::string& unitName, bool loadSheets) { initFromName(unitName, loadSheets); }
@@ -369,7 +372,7 @@ bool Unit::hasCommand(const std::string& commandName) const {
                      [&](const UnitCommand* c) { return c->name == commandName; });
 }
 
-void Unit::initFromName(const std::string& unitName, bool loadSheets) {
+void Unit::initFromName(const std::string& unitName, bool loadSheets, UnitSheets* library) {
   // Defaults.
   move = 5;
   range = 2;
@@ -488,8 +491,14 @@ void Unit::initFromName(const std::string& unitName, bool loadSheets) {
   }
   for (const UnitSheetCut& cut : loadSheets ? unitSheetCuts(unitName) : std::vector<UnitSheetCut>{}) {
     const std::string path = kSheetFolder + unitName + cut.suffix;
-    dxLoadImageSheet(path.c_str(), cut.count, cut.perRow, cut.rows, cut.pieceW, cut.pieceH,
-                     framesOf(cut.animKind), 0);
+    if (library != nullptr) {
+      const std::vector<int>& pieces =
+          library->pieces(path, cut.count, cut.perRow, cut.rows, cut.pieceW, cut.pieceH);
+      std::copy(pieces.begin(), pieces.end(), framesOf(cut.animKind));
+    } else {
+      dxLoadImageSheet(path.c_str(), cut.count, cut.perRow, cut.rows, cut.pieceW, cut.pieceH,
+                       framesOf(cut.animKind), 0);
+    }
   }
   // The 13-piece back attack plays as 14 pictures.
   if (unitName == "ハリネズミ") attackBackFrames[13] = attackBackFrames[12];

@@ -57,6 +57,7 @@ struct UnitCommand {
 };
 
 class UnitState;
+class UnitSheets;
 
 struct Unit : MapObject {
   std::vector<UnitCommand*> commands;  // owned, in menu order
@@ -98,6 +99,10 @@ struct Unit : MapObject {
   int dimOnAttack = 0;
   int attackDuration = 50;
 
+  // A battle's unit: its frames are the shared pieces of the battle's sheets.
+  Unit(const std::string& name, UnitSheets& sheets);
+  // A unit of its own: it loads its sheets itself and never deletes them
+  // (tests and tools).
   explicit Unit(const std::string& name);
   // Without loadSheets only the values are set and every frame stays -1
   // (tools that want the table without pictures).
@@ -106,9 +111,12 @@ struct Unit : MapObject {
   Unit(const Unit&) = delete;
   Unit& operator=(const Unit&) = delete;
 
-  void initFromName(const std::string& name, bool loadSheets = true);
+  // With a library the frames come from its sheets, else (loadSheets) the
+  // unit loads its own.
+  void initFromName(const std::string& name, bool loadSheets = true, UnitSheets* library = nullptr);
   // The frame array of an animation kind.
   int* framesOf(int animKind);
+  const int* framesOf(int animKind) const { return const_cast<Unit*>(this)->framesOf(animKind); }
   // Removes every command of this name (order of the rest kept).
   void removeCommand(const std::string& commandName);
   bool hasCommand(const std::string& commandName) const;
