@@ -175,7 +175,7 @@ TEST_F(Effects, TimedSheetWaitsItsDelayThenRunsOutOfPictures) {
   std::vector<int> shown;
   for (unsigned t = 0; t <= 45; ++t) {
     at(t);
-    fx().animateGolemAttack(0);
+    fx().animate(EFFECT_GOLEM, 0);
     shown.push_back(fx().frameIndex);
   }
   EXPECT_EQ(shown[10], -1);  // delay: t above 10

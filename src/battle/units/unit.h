@@ -37,6 +37,33 @@ enum AnimKind {
   ANIM_KIND_COUNT = 6,
 };
 
+// The attack effect a unit kind shows (the effect store's sets).
+enum AttackEffect {
+  EFFECT_RABBIT = 0,  // also every kind without one of its own
+  EFFECT_GOLEM,
+  EFFECT_FIRE,
+  EFFECT_HEDGEHOG,
+  EFFECT_BEE,
+  EFFECT_DARK_MAGIC,
+  EFFECT_FIRE_BALL,
+  EFFECT_ICE_MAGIC,
+  EFFECT_JACK_SKILL,
+  EFFECT_QUEEN,
+  EFFECT_MIRIA,  // her skill shows no picture
+  EFFECT_PAWN,
+  EFFECT_KNIGHT,
+  EFFECT_KING,
+  EFFECT_TETRA,
+  EFFECT_SOLDIER,
+  EFFECT_SHADOW,
+};
+
+// How the attacker's own attack sheet plays while its attack runs.
+struct AttackSheetPlay {
+  enum Kind { CYCLE, ONCE_AT_OWN_PACE, ONCE } kind = CYCLE;
+  int every = 0, cap = 0;  // ONCE: one picture on every multiple of `every`, held at `cap`
+};
+
 constexpr int UNIT_SKILL_SLOTS = 10;
 constexpr int UNIT_FRAME_SLOTS = 20;
 constexpr int UNIT_SPECIAL_FRAME_SLOTS = 100;
@@ -124,6 +151,11 @@ struct Unit : MapObject {
 
 bool isGolemName(const std::string& name);
 bool isBoneRabbitName(const std::string& name);
+
+// The attack effect of a unit of this name (its skill's when skill is set).
+AttackEffect attackEffectOf(const std::string& name, bool skill);
+// How the attack sheet of a unit of this name plays.
+AttackSheetPlay attackSheetPlayOf(const std::string& name);
 
 // One sprite sheet a unit of this name loads: the file suffix and the cut.
 struct UnitSheetCut {
