@@ -9,6 +9,7 @@
 #include "battle/map/ranges.h"
 #include "battle/stage/stage_file.h"
 #include "battle/units/unit.h"
+#include "battle/units/unit_walk.h"
 #include "gtest/gtest.h"
 
 namespace {

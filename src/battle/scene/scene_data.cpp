@@ -11,6 +11,7 @@
 #include "battle/stage/stage_file.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
+#include "battle/units/unit_walk.h"
 #include "platform/dx.h"
 #include "shell/keys.h"
 #include "shell/layer.h"
