@@ -1,8 +1,8 @@
 // The upkeep (statuses, finishing, fading, removal with corpses and counts,
 // broken crystals) and every victory and defeat condition.
 #include "ai_field.h"
-#include "battle/rules/upkeep.h"
 #include "battle/battle_state.h"
+#include "battle/rules/upkeep.h"
 #include "gtest/gtest.h"
 
 namespace battletest {
@@ -13,7 +13,7 @@ class CountingStatus : public UnitState {
  public:
   CountingStatus(const char* name, int turns, int* applies)
       : UnitState(name, 4, turns, 0), applies(applies) {}
-  void apply(Unit*, SimSceneData* d) override {
+  void apply(Unit*, BattleModel* d) override {
     ++*applies;
     if (!registered) {
       d->areaStatuses.push_back(this);

@@ -55,8 +55,6 @@ const char* const kPortraitFiles[] = {
 };
 static_assert(sizeof kPortraitFiles / sizeof kPortraitFiles[0] == UNIT_PALETTE_SIZE);
 
-int loadPicture(const std::string& path) { return dxLoadImage(path.c_str(), 0); }
-
 }  // namespace
 
 SimSceneData::SimSceneData(const std::string& stageName) {
@@ -69,7 +67,8 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   stageRecord->playMode = playMode;
   stageRecord->unlocked = 1;
   resultScreen = std::make_unique<ResultScreen>(stageRecord);
-  resultScreen->titleFrameImage = loadPicture(kSystemFolder + "称号獲得メッセージ枠(4つまで).png");
+  resultScreen->titleFrameImage =
+      dxLoadImage((kSystemFolder + "称号獲得メッセージ枠(4つまで).png").c_str(), 0);
 
   // The stage file is read once; the map and the settings both come from it.
   StageFile stage;
@@ -106,7 +105,7 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   guideWindow->lineX = 30;
   guideWindow->lineTop = 16;
 
-  dxLoadImageSheet((kSystemFolder + "command_cursol.png").c_str(), 4, 4, 1, 60, 60, cursorFrames);
+  loadSheet(kSystemFolder + "command_cursol.png", 4, 4, 1, 60, 60, cursorFrames);
 
   gameStates[STATE_SLOT_NATURAL] = new SimNaturalState(this);
   gameStates[STATE_SLOT_MOVE_CHOICE] = new SimMoveChoiceState(this);
@@ -138,10 +137,10 @@ SimSceneData::SimSceneData(const std::string& stageName) {
 
   loadGuidePages();
 
-  dxLoadImageSheet("Resource/画像/オブジェクト/crystal.png", 4, 4, 1, 64, 80, crystalFrames);
+  loadSheet("Resource/画像/オブジェクト/crystal.png", 4, 4, 1, 64, 80, crystalFrames);
   buildEditorWindows(*this);
-  dxLoadImageSheet((kSystemFolder + "麻痺.png").c_str(), 2, 2, 1, 64, 80, paralysisFrames);
-  dxLoadImageSheet((kSystemFolder + "点火.png").c_str(), 2, 2, 1, 32, 32, ignitionFrames);
+  loadSheet(kSystemFolder + "麻痺.png", 2, 2, 1, 64, 80, paralysisFrames);
+  loadSheet(kSystemFolder + "点火.png", 2, 2, 1, 32, 32, ignitionFrames);
   attributeChartImage = loadPicture(kSystemFolder + "属性関係表示.png");
 
   for (const char* file : kPortraitFiles) portraitImages.push_back(loadPicture(kUnitFolder + file));
@@ -185,51 +184,6 @@ void SimSceneData::loadGuidePages() {
   }
   if (systemData.chapterOpened(9)) page("ボンバーファイアー特技解説.png");
   if (systemData.chapterOpened(12)) page("ミリア特技解説.png");
-}
-
-SimSceneData::SceneParts::~SceneParts() {
-  SimSceneData& d = *owner;
-  // Layers leave their pictures to the scene that loaded them.
-  for (BaseLayer* l : {static_cast<BaseLayer*>(d.dialogWindow), static_cast<BaseLayer*>(d.guideWindow),
-                       static_cast<BaseLayer*>(d.victoryWindow), static_cast<BaseLayer*>(d.defeatWindow),
-                       static_cast<BaseLayer*>(d.battleStartLayer)}) {
-    if (l != nullptr) dxDeleteImage(l->image, 0);
-  }
-  for (GameState*& s : d.gameStates) {
-    delete s;
-    s = nullptr;
-  }
-  delete d.skillExecutor;
-  d.skillExecutor = nullptr;
-  d.effectData.reset();  // releases its own pictures
-  releaseEditorWindows(d);
-  if (d.textInput != 0) dxDeleteTextInput(d.textInput);
-  d.textInput = 0;
-  delete d.dialogWindow;
-  delete d.guideWindow;
-  delete d.victoryWindow;
-  delete d.defeatWindow;
-  delete d.battleStartLayer;
-  d.dialogWindow = d.guideWindow = d.victoryWindow = d.defeatWindow = nullptr;
-  d.battleStartLayer = nullptr;
-  d.layers.clear();
-  for (int font : {d.panelFont, d.battleFontSmall, d.battleFontLarge})
-    if (font != -1) dxDeleteHandle(font);
-  // Pictures the battle loaded (a failed or never made handle does nothing).
-  int singles[] = {
-      d.loadingImage,    d.markerImage,   d.guideBookImage, d.playerWindowImage,   d.enemyWindowImage,
-      d.window2Image,    d.commandImage,  d.window3aImage,  d.attributeChartImage, d.skillRangeImage,
-      d.hintImage,       d.gridLineImage, d.moveRangeImage, d.attackRangeImage,    d.overheadCursorImage,
-      d.backgroundImage, d.fogImage};
-  for (int h : singles) dxDeleteImage(h, 0);
-  for (int h : d.guidePages) dxDeleteImage(h, 0);
-  for (int h : d.portraitImages) dxDeleteImage(h, 0);
-  for (int h : d.crystalFrames) dxDeleteImage(h, 0);
-  for (int h : d.cursorFrames) dxDeleteImage(h, 0);
-  for (int h : d.paralysisFrames) dxDeleteImage(h, 0);
-  for (int h : d.ignitionFrames) dxDeleteImage(h, 0);
-  for (int h : d.heartImages) dxDeleteImage(h, 0);
-  for (int h : d.crystalRangeImages) dxDeleteImage(h, 0);
 }
 
 // ------------------------------------------------------------------ cursor
@@ -288,13 +242,6 @@ void SimSceneData::moveCursorTo(int x, int y) {
 
 void SimSceneData::resetAreaStatuses() {
   for (UnitState* s : areaStatuses) s->applied = 0;
-}
-
-int SimSceneData::unitAt(int x, int y) const {
-  for (size_t i = 0; i < units.size(); ++i) {
-    if (units[i]->cellX == x && units[i]->cellY == y) return static_cast<int>(i);
-  }
-  return -1;
 }
 
 int SimSceneData::commandAvailable(const Unit& unit, const UnitCommand& command) {

@@ -65,8 +65,8 @@ void applyRow(const StageRow& row, SimSceneData& scene) {
   scene.clearScript = row.clear;
   scene.gameOverScript = row.gameOver;
   scene.afterClearScript = row.afterClear;
-  if (row.background != nullptr) scene.backgroundImage = dxLoadImage(row.background, 0);
-  if (row.fog) scene.fogImage = dxLoadImage(kFog, 0);
+  if (row.background != nullptr) scene.backgroundImage = scene.loadPicture(row.background);
+  if (row.fog) scene.fogImage = scene.loadPicture(kFog);
   if (row.brightness != 0 && scene.map != nullptr)
     scene.map->brightness = scene.map->normalBrightness = row.brightness;
 }
@@ -197,16 +197,16 @@ void StageData::applyStageFile(const StageFile& stage) {
 void StageData::loadRangeImages() {
   SimSceneData& s = *sceneData;
   const std::string chips = "Resource/画像/マップチップ/";
-  s.gridLineImage = dxLoadImage((chips + "mapline01.png").c_str(), 0);
-  s.moveRangeImage = dxLoadImage((chips + "moveRange.png").c_str(), 0);
-  s.attackRangeImage = dxLoadImage((chips + "attackRange.png").c_str(), 0);
-  s.crystalRangeImages[CRYSTAL_RANGE_1] = dxLoadImage((chips + "crystalRange1.png").c_str(), 0);
-  s.overheadCursorImage = dxLoadImage("Resource/画像/システム関連/頭上カーソル.png", 0);
-  s.crystalRangeImages[CRYSTAL_RANGE_2] = dxLoadImage((chips + "crystalRange2.png").c_str(), 0);
-  s.crystalRangeImages[CRYSTAL_RANGE_3] = dxLoadImage((chips + "crystalRange3.png").c_str(), 0);
-  s.crystalRangeImages[CRYSTAL_RANGE_3_FRONT] = dxLoadImage((chips + "crystalRange3前.png").c_str(), 0);
-  s.crystalRangeImages[CRYSTAL_RANGE_4] = dxLoadImage((chips + "crystalRange4.png").c_str(), 0);
-  s.crystalRangeImages[CRYSTAL_RANGE_4_FRONT] = dxLoadImage((chips + "crystalRange4前.png").c_str(), 0);
-  s.crystalRangeImages[CRYSTAL_RANGE_5] = dxLoadImage((chips + "crystalRange5.png").c_str(), 0);
-  s.crystalRangeImages[CRYSTAL_RANGE_5_FRONT] = dxLoadImage((chips + "crystalRange5前.png").c_str(), 0);
+  s.gridLineImage = s.loadPicture(chips + "mapline01.png");
+  s.moveRangeImage = s.loadPicture(chips + "moveRange.png");
+  s.attackRangeImage = s.loadPicture(chips + "attackRange.png");
+  s.crystalRangeImages[CRYSTAL_RANGE_1] = s.loadPicture(chips + "crystalRange1.png");
+  s.overheadCursorImage = s.loadPicture("Resource/画像/システム関連/頭上カーソル.png");
+  s.crystalRangeImages[CRYSTAL_RANGE_2] = s.loadPicture(chips + "crystalRange2.png");
+  s.crystalRangeImages[CRYSTAL_RANGE_3] = s.loadPicture(chips + "crystalRange3.png");
+  s.crystalRangeImages[CRYSTAL_RANGE_3_FRONT] = s.loadPicture(chips + "crystalRange3前.png");
+  s.crystalRangeImages[CRYSTAL_RANGE_4] = s.loadPicture(chips + "crystalRange4.png");
+  s.crystalRangeImages[CRYSTAL_RANGE_4_FRONT] = s.loadPicture(chips + "crystalRange4前.png");
+  s.crystalRangeImages[CRYSTAL_RANGE_5] = s.loadPicture(chips + "crystalRange5.png");
+  s.crystalRangeImages[CRYSTAL_RANGE_5_FRONT] = s.loadPicture(chips + "crystalRange5前.png");
 }
