@@ -22,7 +22,7 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 
 namespace {
 
@@ -223,7 +223,7 @@ struct HeavyBattle {
     game.changeScene(battle, 1, 0);
     while (dxGetAsyncLoadCount() != 0) dxWaitMilliseconds(1);
     battle->started = 1;  // no start script: the battle itself is measured
-    overlayActive = false;
+    session().overlayActive = false;
     ok = battle->sim()->units.size() == 60;
     if (ok)
       for (HeavyExtra extra : kHeavyExtras) extra(*battle);
@@ -261,7 +261,7 @@ void BM_HeavyBattle_Update(benchmark::State& state) {
   const FrameShare share;
   for (auto _ : state) {
     stepScene(heavy.battle);
-    ++activeFrameCount;
+    ++session().activeFrameCount;
   }
   share.report(state);
   state.SetLabel("80x80, 60 units, 50 crystals");

@@ -8,7 +8,7 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/layer.h"
 
 namespace {
@@ -30,7 +30,7 @@ BENCHMARK(BM_LoopIterationEmptyScene);
 
 void BM_StepThousandTweenedLayers(benchmark::State& state) {
   std::vector<BaseLayer> layers(1000);
-  activeFrameCount = 0;
+  session().activeFrameCount = 0;
   for (auto _ : state) {
     state.PauseTiming();
     for (BaseLayer& l : layers) {
@@ -40,7 +40,7 @@ void BM_StepThousandTweenedLayers(benchmark::State& state) {
       }
     }
     state.ResumeTiming();
-    ++activeFrameCount;
+    ++session().activeFrameCount;
     for (BaseLayer& l : layers) l.stepTracks();
   }
 }

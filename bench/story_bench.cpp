@@ -9,7 +9,7 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "story/novel_scene.h"
 #include "story/script_reader.h"
 

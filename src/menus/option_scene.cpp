@@ -2,7 +2,7 @@
 
 #include "platform/dx.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/keys.h"
 #include "shell/system_data.h"
 
@@ -63,21 +63,21 @@ void OptionSceneDraw::draw(int) {
 
   // The mark shows the mode in force, not the pending one.
   dxDrawImage(dxIsWindowed() == 1 ? 195 : 360, 188, d.checkMark, 1);
-  dxDrawImage(knobX(bgmVolume), 280, d.knob, 1);
-  dxDrawImage(knobX(seVolume), 360, d.knob, 1);
-  dxDrawFormattedText(650, 295, white, "%d％", bgmVolume);
-  dxDrawFormattedText(650, 370, white, "%d％", seVolume);
+  dxDrawImage(knobX(session().bgmVolume), 280, d.knob, 1);
+  dxDrawImage(knobX(session().seVolume), 360, d.knob, 1);
+  dxDrawFormattedText(650, 295, white, "%d％", session().bgmVolume);
+  dxDrawFormattedText(650, 370, white, "%d％", session().seVolume);
 
-  int cursor = d.cursorFrames[(activeFrameCount % 40) / 10];
+  int cursor = d.cursorFrames[(session().activeFrameCount % 40) / 10];
   switch (d.item) {
     case OPTION_WINDOW_MODE:
       dxDrawImage(d.pendingWindowMode == 1 ? 145 : 315, 165, cursor, 1);
       break;
     case OPTION_BGM_VOLUME:
-      dxDrawImage(knobX(bgmVolume) - 16, 268, cursor, 1);
+      dxDrawImage(knobX(session().bgmVolume) - 16, 268, cursor, 1);
       break;
     case OPTION_SE_VOLUME:
-      dxDrawImage(knobX(seVolume) - 16, 348, cursor, 1);
+      dxDrawImage(knobX(session().seVolume) - 16, 348, cursor, 1);
       break;
     default:
       dxDrawImage(200, 430, cursor, 1);
@@ -111,8 +111,8 @@ void OptionSceneDraw::draw(int) {
 
 OptionSceneController::OptionSceneController(Game* g, int fromBattle) {
   game = g;
-  mouseLeftLatch = 0;
-  mouseRightLatch = 0;
+  session().mouseLeftLatch = 0;
+  session().mouseRightLatch = 0;
   option = new OptionSceneData();
   data = option;
   draw = new OptionSceneDraw(option);
@@ -151,7 +151,7 @@ void OptionSceneController::updateEntries() {
   if (keyPressed(DIK_Z)) {
     if (d.item == OPTION_WINDOW_MODE) {
       dxSetWindowMode(d.pendingWindowMode);
-      windowModeSetting = d.pendingWindowMode;
+      session().windowModeSetting = d.pendingWindowMode;
     } else if (d.item == OPTION_RESET_SAVE) {
       d.confirm.open = 1;
       return;
@@ -161,18 +161,18 @@ void OptionSceneController::updateEntries() {
     if (d.item == OPTION_WINDOW_MODE) {
       d.pendingWindowMode = d.pendingWindowMode == 1 ? 0 : 1;
     } else if (d.item == OPTION_BGM_VOLUME) {
-      if (bgmVolume < 100) ++bgmVolume;
+      if (session().bgmVolume < 100) ++session().bgmVolume;
     } else if (d.item == OPTION_SE_VOLUME) {
-      if (seVolume < 100) ++seVolume;
+      if (session().seVolume < 100) ++session().seVolume;
     }
   }
   if (keyRepeatEven(DIK_LEFT)) {
     if (d.item == OPTION_WINDOW_MODE) {
       d.pendingWindowMode = d.pendingWindowMode == 1 ? 0 : 1;
     } else if (d.item == OPTION_BGM_VOLUME) {
-      if (bgmVolume > 0) --bgmVolume;
+      if (session().bgmVolume > 0) --session().bgmVolume;
     } else if (d.item == OPTION_SE_VOLUME) {
-      if (seVolume > 0) --seVolume;
+      if (session().seVolume > 0) --session().seVolume;
     } else {
       d.item = OPTION_SE_VOLUME;
     }
@@ -180,7 +180,7 @@ void OptionSceneController::updateEntries() {
   if (keyPressed(DIK_UP) && d.item > OPTION_WINDOW_MODE) --d.item;
   if (keyPressed(DIK_DOWN) && d.item < OPTION_RESET_SAVE) ++d.item;
   if (keyPressed(DIK_X)) {
-    if (playMode == PLAY_STORY) systemData.save(0);
+    if (session().playMode == PLAY_STORY) systemData.save(0);
     d.board.alpha = 255;
     d.board.addTween(0, kFadeMs, TWEEN_ALPHA);
     closing = 1;

@@ -2,6 +2,11 @@
 // the trace.
 #include "platform/core.h"
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,8 +18,6 @@
 #include <map>
 #include <mutex>
 #include <thread>
-
-#include <unistd.h>
 
 #include "platform/internal.h"
 
@@ -187,14 +190,14 @@ std::chrono::steady_clock::time_point clockOrigin() {
 long long nowUs() {
   if (g_virtualClock) return (long long)g_virtualMs * 1000;
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                clockOrigin())
+                                                               clockOrigin())
       .count();
 }
 
 int nowMs() {
   if (g_virtualClock) return g_virtualMs;
   return (int)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                     clockOrigin())
+                                                                    clockOrigin())
       .count();
 }
 
@@ -236,8 +239,8 @@ struct AsyncJob {
 
 struct AsyncPool {
   std::mutex m;
-  std::condition_variable cv;       // work for the workers
-  std::condition_variable doneCv;   // a worker part finished
+  std::condition_variable cv;      // work for the workers
+  std::condition_variable doneCv;  // a worker part finished
   std::deque<std::shared_ptr<AsyncJob>> queue;
   std::deque<std::shared_ptr<AsyncJob>> done;
   std::vector<std::thread> threads;
@@ -440,8 +443,7 @@ int dxStart() {
   s.startFailed = false;
   s.quitRequested = false;
   s.headless = envHeadless();
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) !=
-      0) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) != 0) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       std::fprintf(stderr, "platform: cannot start video: %s\n", SDL_GetError());
       s.startFailed = true;
@@ -495,8 +497,7 @@ int dxStart() {
       t = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
                             platform::core::kScreenW, platform::core::kScreenH);
     }
-    if (!s.frameTargets[0] || !s.frameTargets[1] ||
-        SDL_SetRenderTarget(s.renderer, s.frameTargets[0]) != 0) {
+    if (!s.frameTargets[0] || !s.frameTargets[1] || SDL_SetRenderTarget(s.renderer, s.frameTargets[0]) != 0) {
       for (SDL_Texture*& t : s.frameTargets) {
         if (t) SDL_DestroyTexture(t);
         t = nullptr;
@@ -665,6 +666,39 @@ long long dxGetMicroseconds() { return platform::nowUs(); }
 
 namespace {
 long long g_waitIdleUs = 0;  // idle part of the last wait, until taken
+
+// How late this machine's sleeps to a deadline wake. The wait sleeps to the
+// deadline less a margin and spins only the rest; the margin is the median
+// lateness of the recent sleeps, so half of them still wake early enough to
+// spin to the deadline, and the other half end a little past it. A frame is
+// paced to 16 ms, so that little (a few tenths of a millisecond) still keeps
+// 60 frames a second, and the wait's idle time, overshoot included, is not
+// counted against the frame by the frame-skip measure. Spinning for the
+// worst sleep instead (over 1 ms on a loaded machine) cost a tenth of a core.
+// Until enough sleeps have been seen the margin is the 2 ms that covers a
+// busy machine.
+class SleepLateness {
+ public:
+  long long marginUs() const { return margin_; }
+  void add(long long lateUs) {
+    samples_[next_] = std::clamp(lateUs, 0LL, kMaxUs);
+    next_ = (next_ + 1) % samples_.size();
+    if (count_ < samples_.size()) ++count_;
+    if (count_ < kEnough || next_ % 8 != 0) return;
+    std::array<long long, 128> sorted = samples_;
+    const auto nth = sorted.begin() + static_cast<std::ptrdiff_t>(count_ / 2);
+    std::nth_element(sorted.begin(), nth, sorted.begin() + static_cast<std::ptrdiff_t>(count_));
+    margin_ = *nth;
+  }
+
+ private:
+  static constexpr long long kMaxUs = 2000;
+  static constexpr size_t kEnough = 32;
+  std::array<long long, 128> samples_{};
+  size_t next_ = 0, count_ = 0;
+  long long margin_ = kMaxUs;
+};
+SleepLateness g_sleepLateness;
 }  // namespace
 
 long long dxTakeWaitIdleMicroseconds() {
@@ -703,11 +737,19 @@ int dxWaitMilliseconds(int ms) {
       SDL_RenderReadPixels(state().renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
     }
   }
-  // Sleep to just short of the target, then spin to it: yielding there
-  // hands a busy machine's processor to others for a whole time slice.
+  // Sleep to the target less the margin this machine's sleeps need, then
+  // spin the rest: yielding there hands a busy machine's processor to others
+  // for a whole time slice. The thread's timer slack (50 us by default) is
+  // taken down first, so a sleep wakes when asked rather than when the
+  // kernel finds it convenient.
+  static const bool slackSet = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+  (void)slackSet;
   const auto idleFrom = Clock::now();
-  const auto early = target - std::chrono::microseconds(2000);
-  if (early > idleFrom) std::this_thread::sleep_until(early);
+  const auto early = target - std::chrono::microseconds(g_sleepLateness.marginUs());
+  if (early > idleFrom) {
+    std::this_thread::sleep_until(early);
+    g_sleepLateness.add(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - early).count());
+  }
   while (Clock::now() < target) {
   }
   g_waitIdleUs = idleFrom < target

@@ -3,6 +3,7 @@
 // bands of a picture.
 #include <algorithm>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core.h"
@@ -36,8 +37,10 @@ std::vector<SDL_Rect> measureInk(const Texels& t, const SDL_Rect& src) {
     const SDL_Rect r{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
     SDL_Rect* last = ink.empty() ? nullptr : &ink.back();
     // Neighbouring bands of one width make one copy.
-    if (last && last->x == r.x && last->w == r.w && last->y + last->h == r.y) last->h += r.h;
-    else ink.push_back(r);
+    if (last && last->x == r.x && last->w == r.w && last->y + last->h == r.y)
+      last->h += r.h;
+    else
+      ink.push_back(r);
   }
   return ink;
 }
@@ -82,7 +85,8 @@ const std::vector<SDL_Rect>& inkOf(Picture& p) {
     constexpr size_t kMeasureTogether = 1024;
     if (t.pieces.size() <= kMeasureTogether) {
       for (const SDL_Rect& r : t.pieces) {
-        if (inside(t, r) && t.inkByRect.count(rectKey(r)) == 0) t.inkByRect.emplace(rectKey(r), measureInk(t, r));
+        if (inside(t, r) && t.inkByRect.count(rectKey(r)) == 0)
+          t.inkByRect.emplace(rectKey(r), measureInk(t, r));
       }
     }
     releasePixels(t);
@@ -90,6 +94,15 @@ const std::vector<SDL_Rect>& inkOf(Picture& p) {
   p.ink = it->second;
   p.inkUploads = t.uploads;
   return p.ink;
+}
+
+// True the first time a picture is seen drawn modulated. The set holds only
+// addresses; a picture freed and another made at its address at worst gets
+// its copy one draw early.
+bool firstModulatedDraw(const Texels& t) {
+  static std::unordered_set<const Texels*> seen;
+  if (seen.size() > 4096) seen.clear();
+  return seen.insert(&t).second;
 }
 
 }  // namespace
@@ -140,8 +153,14 @@ SDL_Texture* bakedFor(Texels& t, SDL_Texture* tex, bool mirror) {
     k.lastUse = uses;
     return ready(k.tex);
   }
+  // The first modulated draw of a picture whose pixels were let go after the
+  // upload is drawn by the renderer's own modulation (the same pixels, a
+  // slower blit) rather than reading the file again for a copy: a screen
+  // that opens with several fading pictures would otherwise read them all
+  // in its first frame. A copy is made from the second such draw on.
+  if (t.px.size() < (size_t)t.w * t.h && firstModulatedDraw(t)) return tex;
   if (!ensurePixels(t)) return tex;
-  t.keepPixels = true;  // drawn modulated again and again
+  t.keepPixels = true;               // drawn modulated again and again
   static std::vector<uint32_t> out;  // main thread only; kept to spare an allocation per copy
   out.resize(t.px.size());
   // The renderer's modulation, channel * mod / 255, as tables.
@@ -168,8 +187,9 @@ SDL_Texture* bakedFor(Texels& t, SDL_Texture* tex, bool mirror) {
   const size_t most = (long long)t.w * t.h > 512 * 512 ? 1 : 8;
   Texels::Baked* slot = nullptr;
   if (t.baked.size() >= most) {
-    slot = &*std::min_element(t.baked.begin(), t.baked.end(),
-                              [](const Texels::Baked& x, const Texels::Baked& y) { return x.lastUse < y.lastUse; });
+    slot = &*std::min_element(
+        t.baked.begin(), t.baked.end(),
+        [](const Texels::Baked& x, const Texels::Baked& y) { return x.lastUse < y.lastUse; });
   } else {
     SDL_Texture* made =
         SDL_CreateTexture(state().renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.w, t.h);

@@ -1,7 +1,7 @@
 #include "shell/game.h"
 
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/keys.h"
 #include "shell/scene_factory.h"
 #include "shell/system_data.h"
@@ -11,6 +11,9 @@
 #endif
 
 Game* theGame = nullptr;
+Session Game::sessionState;
+
+Session& session() { return Game::sessionState; }
 
 const char* const kPrivateFonts[5] = {
     "Font/slayer11.ttf", "Font/cinecaption227.ttf", "Font/mobog.ttc",
@@ -24,7 +27,6 @@ class EmptyScene : public SceneController {
  public:
   explicit EmptyScene(Game* g) {
     game = g;
-    theGame = g;
     data = new SceneData();
     draw = new SceneDraw(data);
   }
@@ -48,7 +50,7 @@ struct Game::FpsState {
   FpsController controller;
 };
 
-Game::Game() : sceneStack(new SceneStack()), fps_(nullptr) {}
+Game::Game() : sceneStack(new SceneStack()), fps_(nullptr) { theGame = this; }
 
 Game::~Game() {
   clearScenes();
@@ -124,15 +126,15 @@ float FpsController::update() {
   wait = waitBase + lastTime - now;
   if (wait > 0) dxWaitMilliseconds(wait);
   lastTime = dxGetMilliseconds();
-  if (debugMode) dxDrawFormattedText(textX, textY, textColour, "fps:%0.1f", fps);
+  if (session().debugMode) dxDrawFormattedText(textX, textY, textColour, "fps:%0.1f", fps);
   return fps;
 }
 
 void setupPlatform() {
-  dxSetWindowMode(windowModeSetting);
+  dxSetWindowMode(session().windowModeSetting);
   dxSetScreenMode(800, 600, 32, 60);
   dxSetWindowCaption("Brindlewick ver.1.0.7");
-  if (!debugMode) dxSetLogFileEnabled(0);
+  if (!session().debugMode) dxSetLogFileEnabled(0);
   dxSetArchiveExtension("dat");
   dxSetArchiveKey(BRINDLEWICK_ARCHIVE_KEY);
   dxSetRunWhileInactive(1);
@@ -215,7 +217,7 @@ bool Game::iterate() {
   }
   countPlayFrame();
   skipDraw = false;
-  if (dxIsWindowActive() == 1) ++activeFrameCount;
+  if (dxIsWindowActive() == 1) ++session().activeFrameCount;
   dxClearScreenLog();
   return dxProcessMessages() == 0;
 }

@@ -3,11 +3,16 @@
 #pragma once
 
 #include "shell/scene.h"
+#include "shell/session.h"
 
 class Game {
  public:
+  // A new game is theGame until it is destroyed.
   Game();
   ~Game();
+
+  // The state every scene of this run shares (session()).
+  static Session sessionState;
 
   // Registers the fonts, sets up the platform, runs the frame loop and shuts
   // down. Returns when the loop ends.
@@ -69,7 +74,7 @@ struct FpsController {
 // The platform calls of start-up, in their fixed order.
 void setupPlatform();
 
-// The one game, set by the title's constructor.
+// The one game: the newest Game while it lives.
 extern Game* theGame;
 
 // The five private fonts, registered at start and removed at the end.

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 
 TweenTrack::TweenTrack() {
   for (int p = 0; p < kTweenProperties; ++p) {
-    startFrame[p] = activeFrameCount;
+    startFrame[p] = session().activeFrameCount;
     durationMs[p] = -1;
     startValue[p] = 0;
     target[p] = 0;
@@ -128,7 +128,7 @@ void BaseLayer::stepTween(int p) {
   if (currentTrack < 0 || currentTrack >= static_cast<int>(tracks.size())) return;
   TweenTrack& t = *tracks[currentTrack];
   if (p == TWEEN_DELAY) {
-    double elapsed = static_cast<double>(static_cast<uint32_t>(activeFrameCount - t.startFrame[p])) * kFrameMs;
+    double elapsed = static_cast<double>(static_cast<uint32_t>(session().activeFrameCount - t.startFrame[p])) * kFrameMs;
     if (elapsed > static_cast<double>(static_cast<unsigned>(t.durationMs[p]))) markFinished(currentTrack);
     return;
   }
@@ -140,18 +140,18 @@ void BaseLayer::stepTween(int p) {
     return;
   }
   if (t.delta[p] == 0) {
-    t.startFrame[p] = activeFrameCount;
+    t.startFrame[p] = session().activeFrameCount;
     t.startValue[p] = *v;
     t.delta[p] = t.target[p] - *v;
   }
-  double elapsed = static_cast<double>(static_cast<uint32_t>(activeFrameCount - t.startFrame[p])) * kFrameMs;
+  double elapsed = static_cast<double>(static_cast<uint32_t>(session().activeFrameCount - t.startFrame[p])) * kFrameMs;
   float tf = static_cast<float>(elapsed);
   float d = static_cast<float>(t.durationMs[p]);
   double s = t.startValue[p];
   double delta = t.delta[p];
   // Only tf, d and the values stored as float below (the angle, its sine,
   // the exponent and the power) are rounded to float; the rest is double.
-  switch (easingMode) {
+  switch (session().easingMode) {
     case EASE_LINEAR:
       *v = s + delta * (static_cast<double>(tf) / d);
       break;

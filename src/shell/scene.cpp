@@ -2,18 +2,18 @@
 
 #include "platform/dx.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/keys.h"
 #include "shell/layer.h"
 
 SceneData::SceneData() {
   // A scene built by replacement starts with no sounds; an overlay keeps the
   // sounds of the scene below it.
-  if (!overlayActive) dxDeleteAllSounds();
+  if (!session().overlayActive) dxDeleteAllSounds();
 }
 
 SceneData::~SceneData() {
-  overlayActive = false;
+  session().overlayActive = false;
   for (const HotArea& area : hotAreas) {
     if (area.image != 0) dxDeleteImage(area.image);
   }
@@ -51,14 +51,14 @@ void SceneController::updateMouse() {
     }
   }
   onMouse(x, y);
-  if (dxGetMouseButtons() & MOUSE_LEFT) mouseLeftLatch = 1;
-  if (dxGetMouseButtons() & MOUSE_RIGHT) mouseRightLatch = 1;
+  if (dxGetMouseButtons() & MOUSE_LEFT) session().mouseLeftLatch = 1;
+  if (dxGetMouseButtons() & MOUSE_RIGHT) session().mouseRightLatch = 1;
   lastMouseX = x;
   lastMouseY = y;
 }
 
 void stepScene(SceneController* controller) {
-  if (keyPressed(DIK_N)) debugMode = !debugMode;
+  if (keyPressed(DIK_N)) session().debugMode = !session().debugMode;
   if (controller->data) {
     for (BaseLayer* layer : controller->data->layers) {
       if (layer) layer->stepTracks();

@@ -9,11 +9,6 @@
 #include "shell/list_files.h"
 #include "shell/scene.h"
 
-int windowModeSetting = 1;
-int bgmVolume = 75;
-int seVolume = 75;
-int playMode = PLAY_STORY;
-int difficulty = DIFFICULTY_NORMAL;
 
 SystemData systemData;
 
@@ -204,9 +199,9 @@ namespace savefile {
 
 std::vector<unsigned char> encode(const SystemData& data) {
   std::vector<unsigned char> out(kEntriesOffset, 0);
-  put16(out, 0, windowModeSetting);
-  put16(out, 2, bgmVolume);
-  put16(out, 4, seVolume);
+  put16(out, 0, session().windowModeSetting);
+  put16(out, 2, session().bgmVolume);
+  put16(out, 4, session().seVolume);
   for (int i = 0; i < 8; ++i) put16(out, 6 + 2 * i, data.flags[i]);
   for (const StatField& s : kStatFields) put32(out, s.offset, data.statistics.*s.field);
   for (int k = 0; k < 8; ++k) put32(out, kGolemsByKindOffset + 4 * k, data.statistics.golemsByKind[k]);
@@ -237,16 +232,16 @@ const char* decode(const unsigned char* bytes, size_t size, SystemData& data) {
   const Reader in{bytes, bytes ? size : 0};
   const char* damage = nullptr;
   if (in.size < static_cast<size_t>(kEntriesOffset)) damage = "shorter than its fixed part";
-  in.i16(0, windowModeSetting);
-  in.i16(2, bgmVolume);
-  in.i16(4, seVolume);
+  in.i16(0, session().windowModeSetting);
+  in.i16(2, session().bgmVolume);
+  in.i16(4, session().seVolume);
   // Options outside their ranges (a damaged file) fall back into them, so the
   // option screen never shows or applies an impossible value.
-  const int oldValues[3] = {windowModeSetting, bgmVolume, seVolume};
-  bgmVolume = std::clamp(bgmVolume, 0, 100);
-  seVolume = std::clamp(seVolume, 0, 100);
-  if (windowModeSetting != 0) windowModeSetting = 1;
-  if (!damage && (oldValues[0] != windowModeSetting || oldValues[1] != bgmVolume || oldValues[2] != seVolume))
+  const int oldValues[3] = {session().windowModeSetting, session().bgmVolume, session().seVolume};
+  session().bgmVolume = std::clamp(session().bgmVolume, 0, 100);
+  session().seVolume = std::clamp(session().seVolume, 0, 100);
+  if (session().windowModeSetting != 0) session().windowModeSetting = 1;
+  if (!damage && (oldValues[0] != session().windowModeSetting || oldValues[1] != session().bgmVolume || oldValues[2] != session().seVolume))
     damage = "an option setting out of range";
   for (int i = 0; i < 8; ++i) in.i16(6 + 2 * i, data.flags[i]);
   if (data.flags[SAVE_FLAG_ENDING_SEEN] == 1) data.flags[SAVE_FLAG_EXTRA_UNLOCKED] = 1;

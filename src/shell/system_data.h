@@ -8,19 +8,7 @@
 #include <string>
 #include <vector>
 
-// Option settings, saved with the system data: 1 windowed / 0 full screen,
-// and the two volumes in percent.
-extern int windowModeSetting;
-extern int bgmVolume;
-extern int seVolume;
-
-enum Difficulty { DIFFICULTY_NORMAL = 0, DIFFICULTY_HARD = 1, DIFFICULTY_NIGHTMARE = 2 };
-enum PlayMode { PLAY_STORY = 0, PLAY_EXTRA = 1, PLAY_SUB_SCENARIO = 2 };
-
-// What the stage select chose last; the battle and the option screen read
-// them. Not saved.
-extern int playMode;
-extern int difficulty;
+#include "shell/session.h"
 
 // The eight progress flags of SystemData::flags.
 enum SaveFlag {

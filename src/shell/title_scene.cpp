@@ -4,12 +4,11 @@
 
 #include "platform/dx.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/keys.h"
 #include "shell/scene_factory.h"
 #include "shell/system_data.h"
 
-bool logoVoicePlayed = false;
 
 namespace {
 
@@ -34,10 +33,21 @@ constexpr StageJump kStageJumps[] = {
     {DIK_Q, "STAGE11"}, {DIK_W, "STAGE12"}, {DIK_E, "STAGE13"},
 };
 
+// The title's sounds are decoded on the loading threads, while the title's
+// pictures load: decoding the music took longer than the rest of the start.
+// Nothing of them is heard before the logo has shown; a sound still loading
+// does not play, and the music is started again every frame until it does.
+int loadSoundInBackground(const char* path) {
+  dxSetAsyncLoad(1);
+  const int handle = loadSound(path);
+  dxSetAsyncLoad(0);
+  return handle;
+}
+
 }  // namespace
 
 TitleSceneData::TitleSceneData()
-    : bgm(loadSound("Resource/音響/BGM/Brindlewick.mp3")),
+    : bgm(loadSoundInBackground("Resource/音響/BGM/Brindlewick.mp3")),
       logoImage(dxLoadImage("Resource/画像/背景/circle_logo.png", 0)),
       titleImage(dxLoadImage("Resource/画像/背景/title.png", 0)),
       titleLogoImage(dxLoadImage("Resource/画像/背景/title_logo.png", 0)) {
@@ -50,10 +60,10 @@ TitleSceneData::TitleSceneData()
         "Resource/画像/システム関連/option.png", "Resource/画像/システム関連/game_end.png"}) {
     menuImages.push_back(dxLoadImage(path, 0));
   }
-  cursorSound = loadSound("Resource/音響/SE/cursol01.wav");
-  dxSetSoundVolume(volume(seVolume), cursorSound);
-  startSound = loadSound("Resource/音響/SE/game_start.wav");
-  dxSetSoundVolume(volume(seVolume), startSound);
+  cursorSound = loadSoundInBackground("Resource/音響/SE/cursol01.wav");
+  dxSetSoundVolume(volume(session().seVolume), cursorSound);
+  startSound = loadSoundInBackground("Resource/音響/SE/game_start.wav");
+  dxSetSoundVolume(volume(session().seVolume), startSound);
 }
 
 TitleSceneData::~TitleSceneData() {
@@ -70,11 +80,11 @@ TitleSceneData::~TitleSceneData() {
 TitleSceneDraw::TitleSceneDraw(TitleSceneData* data) : SceneDraw(data), title_(data) {}
 
 void TitleSceneDraw::draw(int mode) {
-  const unsigned f = activeFrameCount;
+  const unsigned f = session().activeFrameCount;
   TitleSceneData& d = *title_;
   // Every drawn frame, so the option screen's sliders are heard at once.
-  dxSetSoundVolume(volume(bgmVolume), d.bgm);
-  dxSetSoundVolume(volume(seVolume), d.cursorSound);
+  dxSetSoundVolume(volume(session().bgmVolume), d.bgm);
+  dxSetSoundVolume(volume(session().seVolume), d.cursorSound);
 
   if (mode == TITLE_LOGO && f < kLogoEnd) {
     dxDrawImage(0, 0, d.logoImage, 1);
@@ -93,7 +103,7 @@ void TitleSceneDraw::draw(int mode) {
 }
 
 void TitleSceneDraw::drawWave(int amplitude, int factor) {
-  const unsigned f = activeFrameCount;
+  const unsigned f = session().activeFrameCount;
   TitleSceneData& d = *title_;
   if (d.wavePhaseStart == 0) d.wavePhaseStart = f;
   // Odd rows stay cleared, so the picture turns into swinging stripes.
@@ -106,9 +116,8 @@ void TitleSceneDraw::drawWave(int amplitude, int factor) {
 
 TitleSceneController::TitleSceneController(Game* g) {
   game = g;
-  theGame = g;
-  mouseLeftLatch = 0;
-  mouseRightLatch = 0;
+  session().mouseLeftLatch = 0;
+  session().mouseRightLatch = 0;
   title_ = new TitleSceneData();
   data = title_;
   draw = new TitleSceneDraw(title_);
@@ -118,7 +127,7 @@ TitleSceneController::TitleSceneController(Game* g) {
 }
 
 void TitleSceneController::update() {
-  const unsigned f = activeFrameCount;
+  const unsigned f = session().activeFrameCount;
   TitleSceneData& d = *title_;
   const SceneFactory& screens = sceneFactory();
 
@@ -128,10 +137,10 @@ void TitleSceneController::update() {
   }
 
   if (f <= kLogoEnd && mode == TITLE_LOGO) {
-    if (dxIsMusicPlaying() == 0 && !logoVoicePlayed) {
-      logoVoicePlayed = true;
+    if (dxIsMusicPlaying() == 0 && !session().logoVoicePlayed) {
+      session().logoVoicePlayed = true;
       dxPlayMusic("Resource/音響/SE/circle_voice.wav", PLAY_BACKGROUND);
-      dxSetMusicVolume(volume(seVolume));
+      dxSetMusicVolume(volume(session().seVolume));
     }
     // In over frames 0..85, held until 150, out until 201 (the platform clamps).
     const int fi = static_cast<int>(f);
@@ -195,7 +204,7 @@ void TitleSceneController::update() {
         if (screens.stageSelect) {
           mode = TITLE_STARTING;
           dxStopSound(d.bgm);
-          dxSetSoundVolume(volume(seVolume), d.startSound);
+          dxSetSoundVolume(volume(session().seVolume), d.startSound);
           dxPlaySound(d.startSound, PLAY_BACKGROUND, 1);
           phaseStart = f;
         }
@@ -208,7 +217,7 @@ void TitleSceneController::update() {
         break;
       case MENU_OPTION:
         if (screens.option) {
-          overlayActive = true;
+          session().overlayActive = true;
           game->pushOverlay(screens.option(game, 0), 0);
           // The cursor is still on option: a debug jump now would replace
           // the overlay just opened rather than the title.
@@ -221,7 +230,7 @@ void TitleSceneController::update() {
     }
   }
 
-  if (debugMode && d.cursor == MENU_OPTION && screens.battle) {
+  if (session().debugMode && d.cursor == MENU_OPTION && screens.battle) {
     for (const StageJump& jump : kStageJumps) {
       if (!keyPressed(jump.key)) continue;
       game->changeScene(screens.battle(game, jump.stage), 1, 0);

@@ -22,9 +22,6 @@ enum TitleMenuItem {
   MENU_GAME_END = 3,
 };
 
-// The logo voice plays at most once per run.
-extern bool logoVoicePlayed;
-
 class TitleSceneData : public SceneData {
  public:
   TitleSceneData();

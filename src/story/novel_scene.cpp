@@ -5,7 +5,7 @@
 
 #include "platform/dx.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/scene_factory.h"
 #include "shell/system_data.h"
 #include "story/script_reader.h"
@@ -96,7 +96,7 @@ NovelSceneData::NovelSceneData(const std::string& name) : scriptName(name) {
   layers.push_back(nameWindow);
   layers.push_back(pageFeed);
 
-  easingMode = EASE_LINEAR;
+  session().easingMode = EASE_LINEAR;
 }
 
 NovelSceneData::~NovelSceneData() {
@@ -108,7 +108,7 @@ NovelSceneData::~NovelSceneData() {
   deleteLayerPictures(background);
   for (int card : cardImages) dxDeleteImage(card);
   layers.clear();
-  if (!overlayActive) dxStopMusic();
+  if (!session().overlayActive) dxStopMusic();
   dxDeleteHandle(textFont);
   dxDeleteHandle(nameFont);
   for (CharactorLayer* c : characters) delete c;
@@ -184,7 +184,7 @@ void NovelSceneDraw::draw(int) {
   }
   if (d->pageWaitIcon == 1) {
     for (size_t i = 0; i < d->pageFeed->images.size(); ++i) {
-      int card = d->cardImages[(activeFrameCount % 40) / 8];
+      int card = d->cardImages[(session().activeFrameCount % 40) / 8];
       dxSetBlendMode(BLEND_ALPHA, windowAlpha);
       dxDrawImage(680, 520, card, 1);
       dxSetBlendMode(BLEND_ALPHA, 255);
@@ -223,14 +223,14 @@ void NovelSceneDraw::draw(int) {
 
 NovelSceneController::NovelSceneController(Game* g, const std::string& name) {
   game = g;
-  mouseLeftLatch = 0;
-  mouseRightLatch = 0;
+  session().mouseLeftLatch = 0;
+  session().mouseRightLatch = 0;
   scriptName = name;
   NovelSceneData* d = new NovelSceneData(name);
   data = d;
   draw = new NovelSceneDraw(d);
   scriptReader = new ScriptReader(d);
-  if (!overlayActive) dxStopMusic();
+  if (!session().overlayActive) dxStopMusic();
   skipDrawOnce = 1;
   movieHandle = 0;
 }
@@ -246,13 +246,13 @@ int NovelSceneController::key(int code) const { return game ? game->keyCount[cod
 void NovelSceneController::onMouse(int, int) {
   if (!game) return;
   // A click acts on its release, as the key it stands for.
-  if (!(dxGetMouseButtons() & MOUSE_LEFT) && mouseLeftLatch == 1) {
+  if (!(dxGetMouseButtons() & MOUSE_LEFT) && session().mouseLeftLatch == 1) {
     game->keyCount[DIK_SPACE] = 1;
-    mouseLeftLatch = 0;
+    session().mouseLeftLatch = 0;
   }
-  if (!(dxGetMouseButtons() & MOUSE_RIGHT) && mouseRightLatch == 1) {
+  if (!(dxGetMouseButtons() & MOUSE_RIGHT) && session().mouseRightLatch == 1) {
     game->keyCount[DIK_M] = 1;
-    mouseRightLatch = 0;
+    session().mouseRightLatch = 0;
   }
 }
 
@@ -262,7 +262,7 @@ void NovelSceneController::handOverMissingScript() {
   r.scriptMissing = 0;
   // An unreadable script ends at once: an overlay removes itself, a bottom
   // scene goes back to the title.
-  overlayActive = false;
+  session().overlayActive = false;
   bool bottom = !game || game->sceneStack->slots[0] == this;
   if (bottom) {
     r.toTitle = 1;
@@ -282,7 +282,7 @@ void NovelSceneController::update() {
     game->popOverlay();
     return;
   }
-  if (r.ending == 1 || (debugMode && key(DIK_E) == 1)) {
+  if (r.ending == 1 || (session().debugMode && key(DIK_E) == 1)) {
     playEnding();
     return;
   }
@@ -299,7 +299,7 @@ void NovelSceneController::update() {
     if (factory.stageSelect) game->changeScene(factory.stageSelect(game), 1, 0);
     return;
   }
-  if (debugMode && key(DIK_R) == 1) {
+  if (session().debugMode && key(DIK_R) == 1) {
     if (factory.story) game->changeScene(factory.story(game, scriptName), 1, 0);
     return;
   }

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/keys.h"
 #include "shell/system_data.h"
 #include "story/novel_scene.h"
@@ -384,7 +384,7 @@ bool ScriptReader::runWord(int index) {
       break;
     }
     case W_EASING:
-      if (argInt(0, n)) easingMode = n;
+      if (argInt(0, n)) session().easingMode = n;
       break;
     case W_SCALE:
       if (argInt(0, slot) && argReal(1, a)) {
@@ -468,13 +468,13 @@ bool ScriptReader::runWord(int index) {
       if (!args.empty()) {
         dxStopMusic();
         dxPlayMusic((kMusicFolder + args[0]).c_str(), PLAY_LOOP);
-        dxSetMusicVolume(static_cast<int>(bgmVolume * 2.55));
+        dxSetMusicVolume(static_cast<int>(session().bgmVolume * 2.55));
       }
       break;
     case W_SOUND:
       if (!args.empty()) {
         seHandle = dxLoadSound((kSoundFolder + args[0]).c_str(), 3, -1);
-        dxSetSoundVolume(static_cast<int>(seVolume * 2.55), seHandle);
+        dxSetSoundVolume(static_cast<int>(session().seVolume * 2.55), seHandle);
         dxPlaySound(seHandle, PLAY_BACKGROUND, 1);
       }
       break;
@@ -511,11 +511,11 @@ bool ScriptReader::runWord(int index) {
       }
       break;
     case W_REMOVE_SCENE:
-      overlayActive = false;
+      session().overlayActive = false;
       endNovel = 1;
       break;
     case W_TO_TITLE:
-      overlayActive = false;
+      session().overlayActive = false;
       toTitle = 1;
       break;
     default:

@@ -148,6 +148,30 @@ TEST_F(RouterTest, LookUpIgnoresAsciiCaseButNotTwoByteCharacters) {
   EXPECT_EQ(read("resource/pics/title.png"), "<fail>");  // the disk is case-sensitive
 }
 
+// Upper-casing takes exactly a to z: the letters at both ends of the
+// alphabet, and none of the signs beside them.
+TEST_F(RouterTest, LookUpFoldsCaseFromAToZAndNothingBeside) {
+  ArchiveWriter w(5, BRINDLEWICK_ARCHIVE_KEY);
+  w.addFile("zz/Zebra.txt", bytesOf("zebra"));
+  w.addFile("abz.txt", bytesOf("abz"));
+  w.addFile("x{y}.txt", bytesOf("braces"));
+  w.addFile("q`r.txt", bytesOf("grave"));
+  writeArchive("Resource.dat", w);
+
+  struct Case {
+    const char* path;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Resource/zz/Zebra.txt", "zebra"}, {"Resource/ZZ/ZEBRA.TXT", "zebra"},
+      {"Resource/zZ/zebrA.txt", "zebra"}, {"Resource/ABZ.TXT", "abz"},
+      {"Resource/abZ.txt", "abz"},        {"Resource/X{Y}.TXT", "braces"},
+      {"Resource/x[y].txt", "<fail>"},    {"Resource/X[Y].txt", "<fail>"},
+      {"Resource/Q`R.txt", "grave"},      {"Resource/q@r.txt", "<fail>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read(c.path), c.expected) << c.path;
+}
+
 TEST_F(RouterTest, SeekClampsAndTheEndFlagFollowsReads) {
   ArchiveWriter w(5, BRINDLEWICK_ARCHIVE_KEY);
   const std::string text = scriptText(3000);

@@ -7,7 +7,7 @@
 
 #include "platform/dx.h"
 #include "platform/testing.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 namespace battletest {
@@ -92,10 +92,7 @@ StageUnitRecord unitRecord(const char* name, int side, int x, int y) {
 
 void BattleTestBase::SetUp() {
   testsupport::startHeadlessRun();
-  debugMode = false;
-  overlayActive = false;
-  playMode = PLAY_STORY;
-  difficulty = 0;
+  testsupport::resetSession();
   opened = Opened();
   saved = sceneFactory();
   // Titles are won once per process of the game: every test starts without.
@@ -106,10 +103,7 @@ void BattleTestBase::TearDown() {
   game.shutDown();
   game.clearScenes();
   sceneFactory() = saved;
-  playMode = PLAY_STORY;
-  difficulty = 0;
-  overlayActive = false;
-  debugMode = false;
+  testsupport::resetSession();
   std::fill(std::begin(systemData.titleFlags), std::end(systemData.titleFlags), 0);
 }
 
@@ -145,7 +139,7 @@ void BattleTestBase::throughStartScript() {
   opened.closeStory = true;
   ASSERT_TRUE(game.iterate());
   opened.closeStory = false;
-  ASSERT_FALSE(overlayActive);
+  ASSERT_FALSE(session().overlayActive);
 }
 
 void BattleTestBase::press(std::initializer_list<int> keys) {
@@ -159,7 +153,7 @@ void BattleTestBase::press(std::initializer_list<int> keys) {
 void BattleTestBase::finishResult() {
   for (int i = 0; i < 20 && battle->battleOver == 0; ++i) {
     ResultScreen& r = *sim().resultScreen;
-    const int now = static_cast<int>(activeFrameCount);
+    const int now = static_cast<int>(session().activeFrameCount);
     if (r.resultStartFrame != 0 && now - r.resultStartFrame <= 340) r.resultStartFrame = now - 341 == 0 ? -1 : now - 341;
     for (int& a : r.titleAlphas) a = 255;
     ASSERT_NO_FATAL_FAILURE(press({DIK_Z}));

@@ -156,6 +156,44 @@ TEST_F(Crystals, ThrowLineStopsBeforeTheFirstBlockedCellAndAtTheEdge) {
   }
 }
 
+TEST_F(Crystals, AThrowRunsOnAwayFromTheUnitInEveryFacing) {
+  struct Case {
+    int facing, dx, dy;  // the lifted crystal stands one step (dx, dy) from the unit
+  };
+  const Case cases[] = {
+      {FACING_Y_MINUS, 0, -1}, {FACING_X_PLUS, 1, 0}, {FACING_Y_PLUS, 0, 1}, {FACING_X_MINUS, -1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.facing);
+    build(withCrystals({{20 + c.dx, 20 + c.dy}}));
+    m().crystals[0]->durability = 2;
+    Unit* unit = add("ジャック", SIDE_ALLY, 20, 20);
+    act(unit, 20 + c.dx, 20 + c.dy);
+    keys({DIK_Z});
+    ASSERT_EQ(d().updateCrystalShiftChoice(), CRYSTAL_PLACE);
+    EXPECT_EQ(unit->facing, c.facing);
+    // The lifted cell and the five beyond it, nothing past or beside them.
+    for (int i = -1; i <= 7; ++i) {
+      const int x = 20 + i * c.dx, y = 20 + i * c.dy;
+      EXPECT_EQ(m().targetCells[cellIndex(x, y)], i >= 1 && i <= 6 ? 1 : -1) << "step " << i;
+    }
+    EXPECT_EQ(m().targetCells[cellIndex(20 + 2 * c.dx + c.dy, 20 + 2 * c.dy + c.dx)], -1);
+    // Thrown to the far end of the line.
+    const int tx = 20 + 6 * c.dx, ty = 20 + 6 * c.dy;
+    d().cursorX = tx;
+    d().cursorY = ty;
+    d().crystalPreview = 1;
+    d().placeCrystal(tx, ty);
+    keys({DIK_Z});
+    EXPECT_EQ(d().updateCrystalPlacement(), NATURAL);
+    ASSERT_EQ(m().crystals.size(), 1u);
+    EXPECT_EQ(m().crystals[0]->cellX, tx);
+    EXPECT_EQ(m().crystals[0]->cellY, ty);
+    EXPECT_EQ(m().crystals[0]->durability, 2);
+    EXPECT_EQ(m().occupancy[cellIndex(20 + c.dx, 20 + c.dy)], OCC_EMPTY);
+    EXPECT_EQ(unit->crystalActionUsed, 1);
+  }
+}
+
 TEST_F(Crystals, CancellingAfterALiftDropsTheCrystalInFrontWithItsDurability) {
   build(withCrystals({{11, 10}}));
   m().crystals[0]->durability = 1;
@@ -183,7 +221,8 @@ TEST_F(Crystals, ZThatCommitsNothingThenXInOneFrameLeavesNoFreeCrystal) {
   // in the same frame must still take the preview crystal away.
   for (const bool lifted : {true, false}) {
     SCOPED_TRACE(lifted ? "after a lift" : "a plain placement");
-    build(withCrystals(lifted ? std::vector<std::pair<int, int>>{{11, 10}} : std::vector<std::pair<int, int>>{}));
+    build(withCrystals(lifted ? std::vector<std::pair<int, int>>{{11, 10}}
+                              : std::vector<std::pair<int, int>>{}));
     Unit* unit = add("ペムリン", SIDE_ALLY, 10, 10);
     act(unit, 11, 10);
     if (lifted) {
@@ -231,6 +270,120 @@ TEST_F(Crystals, AThrowKeepsTheDurabilityAndUsesTheCrystalAction) {
   EXPECT_EQ(d().nextCrystalDurability, 3);
   d().placeCrystal(20, 20);
   EXPECT_EQ(m().crystals.back()->durability, 3);
+}
+
+TEST_F(Crystals, TheStageKeepsItsLargestMagicHit) {
+  // A group of four strikes for 6 (two enemies inside it), a lone pair for 3,
+  // a triangle of three for 4 (4.5, the fraction dropped). No two groups are
+  // aligned, so each cast takes one.
+  struct Cast {
+    std::vector<std::pair<int, int>> crystals;
+    std::vector<std::pair<int, int>> enemies;
+    int damage;
+  };
+  const Cast four{{{10, 10}, {12, 10}, {14, 10}, {16, 10}}, {{11, 10}, {15, 10}}, 6};
+  const Cast pair{{{30, 31}, {30, 34}}, {{30, 32}}, 3};
+  const Cast three{{{51, 50}, {55, 50}, {51, 54}}, {{52, 51}}, 4};
+  struct Case {
+    const char* name;
+    std::vector<const Cast*> casts;
+    int maxDamage;
+  };
+  const Case cases[] = {
+      {"large, then small", {&four, &pair}, 6},
+      {"small, then large", {&pair, &four}, 6},
+      {"small, middle, large", {&pair, &three, &four}, 6},
+      {"middle, then small", {&three, &pair}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StageFile s;
+    for (const Cast* cast : c.casts)
+      s.crystals.insert(s.crystals.end(), cast->crystals.begin(), cast->crystals.end());
+    build(s);
+    Unit* heroine = add("ペムリン", SIDE_ALLY, 70, 70);
+    std::vector<Unit*> enemies;
+    for (const Cast* cast : c.casts)
+      for (auto [x, y] : cast->enemies) {
+        enemies.push_back(add("蜂", SIDE_ENEMY, x, y));
+        enemies.back()->hp = 20;
+      }
+    systemData.statistics = GameStatistics();
+    int total = 0;
+    size_t e = 0;
+    for (const Cast* cast : c.casts) {
+      act(heroine, 70, 70);
+      d().magicCellX = cast->crystals[0].first;
+      d().magicCellY = cast->crystals[0].second;
+      d().castCrystalMagic();
+      for (size_t k = 0; k < cast->enemies.size(); ++k, ++e) {
+        EXPECT_EQ(enemies[e]->hp, 20 - cast->damage) << e;
+        total += cast->damage;
+      }
+    }
+    EXPECT_EQ(d().stageRecord->maxMagicDamage, c.maxDamage);
+    EXPECT_EQ(d().stageRecord->magicCasts, static_cast<int>(c.casts.size()));
+    EXPECT_EQ(systemData.statistics.magicDamage, total);
+  }
+}
+
+TEST_F(Crystals, TheViewFollowsTheCursorToTheLastEnemyTheMagicStrikes) {
+  // Z on the group's crystal: the cursor visits every enemy on a barrier and
+  // the map scrolls with it, so the cursor's place on the screen stays.
+  build(withCrystals({{10, 10}, {14, 10}, {10, 14}}));
+  Unit* heroine = add("ペムリン", SIDE_ALLY, 9, 10);
+  add("蜂", SIDE_ENEMY, 11, 11);
+  add("蜂", SIDE_ENEMY, 30, 30);  // outside every barrier
+  add("蜂", SIDE_ENEMY, 12, 11);
+  act(heroine, 10, 10);
+  d().scrollX = 100;
+  d().scrollY = 50;
+  m().cursorOnCrystal = 1;
+  keys({DIK_Z});
+  ASSERT_EQ(d().updateCrystalPlacement(), CRYSTAL_MAGIC);
+  EXPECT_EQ(d().cursorX, 12);
+  EXPECT_EQ(d().cursorY, 11);
+  // Two cells along x and one along y from (10, 10).
+  EXPECT_DOUBLE_EQ(d().scrollX, 100 - (2 * 48 - 1 * 48));
+  EXPECT_DOUBLE_EQ(d().scrollY, 50 - (2 * 29 + 1 * 29));
+  EXPECT_EQ(d().magicCellX, 10);
+  EXPECT_EQ(d().magicCellY, 10);
+}
+
+TEST_F(Crystals, ACommittedCrystalEndsTheUnitsUndo) {
+  // The unit walked from (8, 10) to (10, 10); once it has set or thrown a
+  // crystal, X on it in the free cursor must not walk it back.
+  for (const bool thrown : {false, true}) {
+    for (const bool commit : {true, false}) {
+      SCOPED_TRACE(std::string(thrown ? "thrown" : "placed") + (commit ? ", committed" : ", not committed"));
+      build(withCrystals(thrown ? std::vector<std::pair<int, int>>{{11, 10}}
+                                : std::vector<std::pair<int, int>>{}));
+      Unit* unit = add("ペムリン", SIDE_ALLY, 10, 10);
+      unit->hasMoved = 1;
+      unit->undoCell = {8, 10, FACING_Y_MINUS};
+      act(unit, 11, 10);
+      if (thrown) {
+        keys({DIK_Z});
+        ASSERT_EQ(d().updateCrystalShiftChoice(), CRYSTAL_PLACE);
+        d().cursorX = 13;
+      }
+      if (commit) {
+        d().crystalPreview = 1;
+        d().placeCrystal(d().cursorX, d().cursorY);  // the preview of this frame
+        keys({DIK_Z});
+        ASSERT_EQ(d().updateCrystalPlacement(), NATURAL);
+        ASSERT_EQ(m().crystals.size(), 1u);
+      } else if (thrown) {
+        d().placeCrystal(13, 10);  // thrown some other way: the undo stays
+      }
+      act(unit, 10, 10);
+      keys({DIK_X});
+      SimNaturalState natural(&d());
+      natural.update();
+      EXPECT_EQ(unit->cellX, commit ? 10 : 8);
+      EXPECT_EQ(unit->hasMoved, commit ? 1 : 0);
+    }
+  }
 }
 
 TEST_F(Crystals, FacingTowardACell) {

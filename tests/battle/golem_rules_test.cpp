@@ -32,11 +32,13 @@ TEST_F(Golems, TheHeroineMakesTheGolemOfTheMaterial) {
     int kindSlot;  // golemsByKind entry that rises, -1 none
     int special;
   };
+  // Every row of the material table.
   const Case cases[] = {
-      {42, "ファイアーゴーレム", 15, 6, 0},
-      {48, "結晶ゴーレム", -1, -1, 0},
-      {47, "しまぱんゴーレム", -1, 7, 1},
-      {11, "キノゴーレム", -1, 0, 0},
+      {1, "フラワーゴーレム", 10, 1, 0},  {11, "キノゴーレム", 10, 0, 0},
+      {23, "シルクゴーレム", 3, 2, 0},    {27, "ロックゴーレム", 20, 4, 0},
+      {28, "フェザーゴーレム", 10, 3, 0}, {42, "ファイアーゴーレム", 15, 6, 0},
+      {43, "ボンバーゴーレム", 15, 5, 0}, {47, "しまぱんゴーレム", 60, 7, 1},
+      {48, "結晶ゴーレム", 25, -1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golem);
@@ -45,9 +47,7 @@ TEST_F(Golems, TheHeroineMakesTheGolemOfTheMaterial) {
     ASSERT_NE(made(), nullptr);
     EXPECT_EQ(made()->name, c.golem);
     EXPECT_EQ(made()->side, SIDE_ALLY);
-    if (c.hp > 0) {
-      EXPECT_EQ(made()->hp, c.hp);
-    }
+    EXPECT_EQ(made()->hp, c.hp);
     EXPECT_EQ(made()->facing, FACING_X_PLUS);  // as the heroine now faces
     EXPECT_EQ(made()->cellX, 11);
     EXPECT_EQ(made()->hasActed, 0);
@@ -62,6 +62,45 @@ TEST_F(Golems, TheHeroineMakesTheGolemOfTheMaterial) {
     EXPECT_EQ(unit->hasActed, 1);
     EXPECT_EQ(unit->hp, 10);
     EXPECT_EQ(d().cursorX, 10);
+    // A reviver raises nothing from a material.
+    EXPECT_EQ(createOn("ジャック", c.object), GOLEM_CREATE);
+    EXPECT_EQ(d().units.size(), 1u);
+    EXPECT_EQ(unit->hp, 10);
+  }
+}
+
+TEST_F(Golems, JackRaisesTheRabbitOfEveryCorpse) {
+  struct Case {
+    int object;
+    const char* rabbit;
+    int hp;
+    int attribute;
+  };
+  // Every row of the corpse table.
+  const Case cases[] = {
+      {19, "骨兎クラブ", 10, ATTR_CLUB},      {20, "骨兎ハート", 10, ATTR_HEART},
+      {21, "骨兎ダイヤ", 10, ATTR_DIAMOND},   {22, "骨兎スペード", 10, ATTR_SPADE},
+      {46, "骨兎ジョーカー", 30, ATTR_JOKER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rabbit);
+    systemData.statistics = GameStatistics();
+    EXPECT_EQ(createOn("ジャック", c.object, 10), GOLEM_EFFECT);
+    ASSERT_NE(made(), nullptr);
+    EXPECT_EQ(made()->name, c.rabbit);
+    EXPECT_EQ(made()->hp, c.hp);
+    EXPECT_EQ(made()->attribute, c.attribute);
+    EXPECT_EQ(made()->side, SIDE_ALLY);
+    EXPECT_EQ(made()->cellX, 11);
+    EXPECT_EQ(m().object[cellIndex(11, 10)], -1);
+    EXPECT_EQ(unit->hp, 7);
+    EXPECT_EQ(unit->hasActed, 1);
+    EXPECT_EQ(d().stageRecord->golemsMade, 0);
+    EXPECT_EQ(systemData.statistics.golemsMade, 0);
+    EXPECT_EQ(systemData.statistics.rabbitsRevived, 1);
+    // The heroine makes no golem of a corpse.
+    EXPECT_EQ(createOn("ペムリン", c.object), GOLEM_CREATE);
+    EXPECT_EQ(d().units.size(), 1u);
   }
 }
 
@@ -77,6 +116,40 @@ TEST_F(Golems, JackRaisesARabbitFromItsCorpseForThreeHP) {
   EXPECT_EQ(d().stageRecord->golemsMade, 0);
   EXPECT_EQ(systemData.statistics.golemsMade, 0);
   EXPECT_EQ(systemData.statistics.rabbitsRevived, 1);
+}
+
+TEST_F(Golems, ACreationEndsTheCreatorsUndo) {
+  // The creator walked from (10, 8); after making a unit, X on it in the free
+  // cursor must not walk it back. Leaving with X made nothing: the undo stays.
+  struct Case {
+    const char* creator;
+    int object;
+    bool made;
+  };
+  for (const Case& c :
+       {Case{"ペムリン", 42, true}, Case{"ジャック", 21, true}, Case{"ペムリン", 19, false}}) {
+    SCOPED_TRACE(c.creator);
+    StageFile s;
+    s.object[cellIndex(11, 10)] = c.object;
+    build(s);
+    unit = add(c.creator, SIDE_ALLY, 10, 10);
+    unit->hasMoved = 1;
+    unit->undoCell = {10, 8, FACING_Y_PLUS};
+    act(unit, 11, 10);
+    keys({DIK_Z});
+    if (c.made) {
+      ASSERT_EQ(d().updateGolemCreation(), GOLEM_EFFECT);
+    } else {
+      ASSERT_EQ(d().updateGolemCreation(), GOLEM_CREATE);
+      keys({DIK_X});
+      ASSERT_EQ(d().updateGolemCreation(), NATURAL);
+    }
+    act(unit, 10, 10);
+    keys({DIK_X});
+    SimNaturalState natural(&d());
+    natural.update();
+    EXPECT_EQ(unit->cellY, c.made ? 10 : 8);
+  }
 }
 
 TEST_F(Golems, TheWrongObjectDoesNothing) {

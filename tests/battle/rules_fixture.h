@@ -19,12 +19,10 @@ class RulesTest : public testsupport::PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    theGame = &game;
     systemData.statistics = GameStatistics();
   }
   void TearDown() override {
     battle.reset();
-    theGame = nullptr;
     PlatformTest::TearDown();
   }
 

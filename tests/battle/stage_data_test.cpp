@@ -98,6 +98,62 @@ TEST_F(StageSetup, StageTableRows) {
   EXPECT_TRUE(extra->map->pinnedCells.x.empty());
 }
 
+// Every row of the stage table: the four scripts that frame the battle and
+// the map's brightness.
+TEST_F(StageSetup, EveryStagesScripts) {
+  struct Row {
+    const char* stage;
+    const char* start;
+    const char* clear;
+    const char* gameOver;
+    const char* afterClear;
+    int brightness;
+  };
+  const Row rows[] = {
+      {"STAGE1", "第1章スタート.txt", "第1章クリア.txt", "第1章ゲームオーバー.txt", "", 150},
+      {"STAGE2", "第2章スタート.txt", "第2章クリア.txt", "第2章ゲームオーバー.txt", "", 255},
+      {"STAGE3", "第3章スタート.txt", "第3章クリア.txt", "第3章ゲームオーバー.txt", "", 255},
+      {"STAGE4", "第4章スタート.txt", "第4章クリア.txt", "第4章ゲームオーバー.txt", "", 150},
+      {"STAGE5", "第5章スタート.txt", "第5章クリア.txt", "第5章ゲームオーバー.txt", "", 255},
+      {"STAGE6", "第6章スタート.txt", "第6章クリア.txt", "第6章ゲームオーバー.txt", "", 255},
+      {"STAGE7", "第7章スタート.txt", "第7章クリア.txt", "第7章ゲームオーバー.txt", "", 150},
+      {"STAGE8", "第8章スタート.txt", "第8章クリア.txt", "第8章ゲームオーバー.txt", "", 150},
+      {"STAGE9", "第9章スタート.txt", "第9章クリア.txt", "第9章ゲームオーバー.txt", "", 255},
+      {"STAGE10", "第10章スタート.txt", "第10章クリア.txt", "第10章ゲームオーバー.txt", "第10章クリア後.txt",
+       255},
+      {"STAGE11", "第11章スタート.txt", "第11章クリア.txt", "第11章ゲームオーバー.txt", "", 255},
+      {"STAGE12", "第12章スタート.txt", "第12章クリア.txt", "第12章ゲームオーバー.txt", "エンディング.txt",
+       180},
+      {"STAGE13", "サブシナリオ1スタート.txt", "サブシナリオ1クリア.txt", "エクストラゲームオーバー.txt",
+       "サブシナリオ1クリア後.txt", 255},
+      {"STAGE14", "エクストラスタート.txt", "エクストラクリア.txt", "エクストラゲームオーバー.txt", "", 255},
+      {"stage1", "エクストラスタート.txt", "エクストラクリア.txt", "エクストラゲームオーバー.txt", "", 255},
+      {"チュートリアル１", "チュートリアル１スタート.txt", "エクストラクリア.txt",
+       "エクストラゲームオーバー.txt", "", 255},
+      {"チュートリアル２", "チュートリアル２スタート.txt", "チュートリアル２クリア.txt",
+       "エクストラゲームオーバー.txt", "", 255},
+      {"チュートリアル３", "チュートリアル３スタート.txt", "チュートリアル３クリア.txt",
+       "エクストラゲームオーバー.txt", "", 255},
+      {"チュートリアル４", "チュートリアル４スタート.txt", "チュートリアル４クリア.txt",
+       "エクストラゲームオーバー.txt", "", 255},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.stage);
+    put("ExStageData/", r.stage, queenStage());
+    auto b = build(r.stage);
+    EXPECT_EQ(b->startScript, r.start);
+    EXPECT_EQ(b->clearScript, r.clear);
+    EXPECT_EQ(b->gameOverScript, r.gameOver);
+    EXPECT_EQ(b->afterClearScript, r.afterClear);
+    EXPECT_EQ(b->map->brightness, r.brightness);
+    EXPECT_EQ(b->map->normalBrightness, r.brightness);
+  }
+  // The hard file of a chapter takes the chapter's row.
+  put("ExStageData/", "STAGE10_HARD", queenStage());
+  auto hard = build("STAGE10", 1);
+  EXPECT_EQ(hard->afterClearScript, "第10章クリア後.txt");
+}
+
 // The forest and the fog on the first chapter; the darkness and no fog on
 // the eighth.
 TEST_F(StageSetup, ChapterBackgroundsAndFog) {

@@ -329,10 +329,10 @@ TEST_F(StageLookup, DifficultySuffixHasNoFallback) {
   EXPECT_EQ(markerOf("STAGE3", 2), 5);
 
   // The battle's map takes the difficulty the stage select chose.
-  const int saved = difficulty;
-  difficulty = DIFFICULTY_HARD;
+  const int saved = session().difficulty;
+  session().difficulty = DIFFICULTY_HARD;
   Map map("STAGE3");
-  difficulty = saved;
+  session().difficulty = saved;
   EXPECT_EQ(map.terrain[0], 2);
 }
 

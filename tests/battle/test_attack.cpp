@@ -11,7 +11,8 @@
 #include "battle_fixture.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
-#include "shell/globals.h"
+#include "shell/game.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 namespace battletest {
@@ -46,7 +47,7 @@ class Attack : public BattleScene {
   int runAttack(int limit = 1000) {
     GameState& state = *sim().gameStates[STATE_SLOT_ATTACK];
     for (int frame = 1; frame <= limit; ++frame) {
-      ++activeFrameCount;
+      ++session().activeFrameCount;
       if (state.update() == NATURAL) return frame;
     }
     return -1;
@@ -130,7 +131,7 @@ TEST_F(Attack, DimmingAttackerDarkensThenResolvesAfterItsDuration) {
     GameState& state = *d.gameStates[STATE_SLOT_ATTACK];
     int dark = 0;
     while (d.attackStartFrame == 0 && dark < 100) {
-      ++activeFrameCount;
+      ++session().activeFrameCount;
       ASSERT_EQ(state.update(), ATTACK);
       if (d.attackStartFrame == 0) ++dark;
     }
@@ -139,11 +140,11 @@ TEST_F(Attack, DimmingAttackerDarkensThenResolvesAfterItsDuration) {
     EXPECT_EQ(tetra->attacking, 1);
     const uint32_t start = static_cast<uint32_t>(d.attackStartFrame);
     int result = ATTACK;
-    while (result == ATTACK && activeFrameCount - start < 500) {
-      ++activeFrameCount;
+    while (result == ATTACK && session().activeFrameCount - start < 500) {
+      ++session().activeFrameCount;
       result = state.update();
     }
-    EXPECT_EQ(activeFrameCount - start, 121u) << c.start;
+    EXPECT_EQ(session().activeFrameCount - start, 121u) << c.start;
     EXPECT_EQ(d.map->brightness, c.start);
     EXPECT_EQ(d.attackStartFrame, 0);
     EXPECT_EQ(tetra->attacking, 0);
@@ -290,13 +291,111 @@ TEST_F(Attack, AnAttackWhoseAttackerIsGoneEndsCleanly) {
   d.selectedUnit = 0;
   d.map->normalBrightness = 255;
   d.map->brightness = 35;
-  d.attackStartFrame = static_cast<int>(activeFrameCount) - 5;
+  d.attackStartFrame = static_cast<int>(session().activeFrameCount) - 5;
   d.skillAttack = 1;
   clearUnits();  // removed mid-attack
   EXPECT_EQ(runAttack(5), 1);
   EXPECT_EQ(d.attackStartFrame, 0);  // the next attack starts its own clock
   EXPECT_EQ(d.map->brightness, 255);
   EXPECT_EQ(d.skillAttack, 0);
+}
+
+TEST_F(Attack, AnAttackerRemovedMidAttackEndsItWithoutTheNextUnitTakingOver) {
+  SimSceneData& d = sim();
+  // The bomber golem has blown up: it fades out while its number shows.
+  Unit* bomber = place("ボンバーゴーレム", SIDE_ALLY, 10, 10, 7);
+  bomber->hp = -7;
+  bomber->damagePopups = {-14};
+  Unit* next = place("骨兎スペード", SIDE_ALLY, 20, 20);
+  next->attack = 2;
+  Unit* enemy = place("蜂", SIDE_ENEMY, 11, 10);
+  d.selectedUnit = 0;
+  d.attackTarget = 2;
+  enemy->targeted = 1;
+  GameState& state = *d.gameStates[STATE_SLOT_ATTACK];
+  for (int i = 0; i < 5; ++i) {
+    ++session().activeFrameCount;
+    ASSERT_EQ(state.update(), ATTACK);
+  }
+  ASSERT_EQ(bomber->attacking, 1);
+  bomber->damagePopups.clear();
+  d.updateUnits();  // the number is gone: the golem leaves the battle
+  ASSERT_EQ(d.units.size(), 2u);
+  EXPECT_EQ(runAttack(5), 1);
+  EXPECT_EQ(next->hasActed, 0);  // the rabbit keeps its turn
+  EXPECT_EQ(next->attacking, 0);
+  EXPECT_EQ(enemy->hp, 10);
+  EXPECT_TRUE(enemy->damagePopups.empty());
+  EXPECT_EQ(enemy->targeted, 0);  // a later attack must not strike it too
+  EXPECT_EQ(d.attackStartFrame, 0);
+}
+
+TEST_F(Attack, ADyingUnitOpensNoCommandMenu) {
+  SimSceneData& d = sim();
+  Unit* bomber = place("ボンバーゴーレム", SIDE_ALLY, 10, 10, 7);
+  place("骨兎スペード", SIDE_ALLY, 11, 10);
+  d.cursorX = 10;
+  d.cursorY = 10;
+  game.keyCount[DIK_Z] = 1;
+  EXPECT_EQ(d.gameStates[STATE_SLOT_NATURAL]->update(), MENU);  // alive: its menu opens
+  bomber->hp = -7;
+  bomber->damagePopups = {-14};
+  EXPECT_NE(d.gameStates[STATE_SLOT_NATURAL]->update(), MENU);
+  d.cursorX = 11;  // the living one next to it still takes commands
+  EXPECT_EQ(d.gameStates[STATE_SLOT_NATURAL]->update(), MENU);
+  game.keyCount[DIK_Z] = 0;
+}
+
+TEST_F(Attack, AfterMovingAndAttackingXCannotPutTheUnitBack) {
+  SimSceneData& d = sim();
+  // Both walked here from (10, 10) and (10, 14); only the first attacks.
+  Unit* striker = place("骨兎スペード", SIDE_ALLY, 12, 10);
+  Unit* walker = place("骨兎ハート", SIDE_ALLY, 12, 14);
+  place("蜂", SIDE_ENEMY, 13, 10);
+  for (Unit* u : {striker, walker}) {
+    u->hasMoved = 1;
+    u->undoCell.x = 10;
+    u->undoCell.y = u->cellY;
+    u->undoCell.facing = FACING_X_MINUS;
+  }
+  attack(0, 2);
+  EXPECT_EQ(striker->hasActed, 1);
+  d.rebuildOccupancy();
+  game.keyCount[DIK_X] = 1;
+  for (Unit* u : {striker, walker}) {
+    d.cursorX = u->cellX;
+    d.cursorY = u->cellY;
+    d.gameStates[STATE_SLOT_NATURAL]->update();
+  }
+  game.keyCount[DIK_X] = 0;
+  EXPECT_EQ(walker->cellX, 10);   // an unfinished move still goes back
+  EXPECT_EQ(striker->cellX, 12);  // after an attack it stands
+  EXPECT_EQ(striker->cellY, 10);
+  EXPECT_EQ(striker->hasMoved, 1);
+}
+
+TEST_F(Attack, TheDragonStrikesEachEnemyOnceAlsoWhenAimedStraightAtIt) {
+  SimSceneData& d = sim();
+  Unit* jack = place("ジャック", SIDE_ALLY, 10, 10, 50);
+  jack->attack = 5;
+  Unit* aimed = place("蜂", SIDE_ENEMY, 13, 10);
+  Unit* beside = place("蜂", SIDE_ENEMY, 13, 9);
+  Unit* ally = place("ペムリン", SIDE_ALLY, 12, 10);
+  aimed->targeted = 1;  // the target choice marks the unit under the cursor
+  d.selectedUnit = 0;
+  d.attackTarget = 1;
+  d.skillAttack = 1;
+  d.skillExecutor->targetX = 13;
+  d.skillExecutor->targetY = 10;
+  d.map->brightness = 30;
+  ASSERT_GT(runAttack(), 0);
+  EXPECT_EQ(aimed->hp, 10 - 7);
+  EXPECT_EQ(aimed->damagePopups, std::vector<int>{-7});
+  EXPECT_EQ(aimed->targeted, 0);
+  EXPECT_EQ(beside->hp, 10 - 7);
+  EXPECT_EQ(beside->damagePopups, std::vector<int>{-7});
+  EXPECT_EQ(ally->hp, 10);  // allies on the cross are spared
+  EXPECT_EQ(jack->damagePopups, std::vector<int>{-10});
 }
 
 }  // namespace

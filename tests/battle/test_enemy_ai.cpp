@@ -1,5 +1,6 @@
 // The enemy's target choices and destinations, and the game's AI against the
 // step-by-step reference on generated fields.
+#include <array>
 #include <random>
 #include <vector>
 
@@ -87,6 +88,145 @@ TEST(EnemyTarget, TiesGoToTheLaterUnitAndTheDefendedListCountsPerEntry) {
   enemyAIOf(f.d).chooseTargetInRange();
   EXPECT_EQ(f.d.aiTargetUnit, f.indexOf(later));
   EXPECT_EQ(later->targeted, 1);
+}
+
+TEST(EnemyTarget, TheFirstUnitOfTheListTakesPartInEveryChoice) {
+  // Two allies ahead of the enemy in the list; the first of them is unit 0.
+  struct Case {
+    int firstHP, firstX;    // the first ally at (firstX, 10)
+    int secondHP, secondY;  // the second at (10, secondY)
+    int chosen;             // 0 first, 1 second
+  };
+  const Case cases[] = {
+      {5, 13, 4, 13, 1},  // 1000 + 20 + 1 against 1000 + 21: a tie, the later wins
+      {5, 13, 3, 15, 1},  // the same tie from farther away
+      {5, 13, 5, 13, 0},  // same HP: the first keeps its HP and distance bonuses
+      {4, 13, 5, 12, 0},  // the second nearer but stronger: 1001
+      {5, 14, 5, 13, 0},  // nearer but equal HP: 1011 against 1021
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.firstHP << "@" << c.firstX << " " << c.secondHP << "@" << c.secondY);
+    Field f;
+    Unit* first = f.unit("ミリア", SIDE_ALLY, c.firstX, 10, c.firstHP);
+    f.unit("ジャック", SIDE_ALLY, 10, c.secondY, c.secondHP);
+    Unit* enemy = f.enemy(10, 10);
+    ASSERT_EQ(f.indexOf(first), 0);
+    EXPECT_EQ(targetBeforeMove(f, enemy), c.chosen == 0 ? 0 : 1);
+    EXPECT_EQ(f.d.aiTargetCrystal, -1);
+  }
+
+  // Once moved: unit 0 in range is struck, marked and walked to.
+  struct InRange {
+    int firstHP, secondHP;
+    bool secondInRange;
+    int chosen;
+  };
+  const InRange after[] = {
+      {5, 5, false, 0},  // 10010 against 10
+      {5, 5, true, 1},   // a tie: the later
+      {4, 5, true, 0},   // 10010 against 10000
+      {5, 4, true, 1},
+  };
+  for (const InRange& c : after) {
+    SCOPED_TRACE(::testing::Message() << c.firstHP << " " << c.secondHP << " " << c.secondInRange);
+    Field f;
+    Unit* first = f.unit("ミリア", SIDE_ALLY, 11, 10, c.firstHP);
+    Unit* second = f.unit("ジャック", SIDE_ALLY, c.secondInRange ? 10 : 20, 11, c.secondHP);
+    f.enemy(10, 10);
+    f.d.selectedUnit = 2;
+    enemyAIOf(f.d).chooseTargetInRange();
+    EXPECT_EQ(f.d.aiTargetUnit, c.chosen);
+    EXPECT_EQ(first->targeted, c.chosen == 0 ? 1 : 0);
+    EXPECT_EQ(second->targeted, c.chosen == 1 ? 1 : 0);
+  }
+
+  // Unit 0 alone and out of range is still the target after the move (the
+  // attack then finds it out of reach); before the move it is walked toward.
+  Field f;
+  Unit* far = f.ally(20, 10);
+  Unit* enemy = f.enemy(10, 10);
+  f.d.selectedUnit = 1;
+  enemyAIOf(f.d).chooseTargetInRange();
+  EXPECT_EQ(f.d.aiTargetUnit, 0);
+  EXPECT_EQ(far->targeted, 1);
+  far->targeted = 0;
+  EXPECT_EQ(targetBeforeMove(f, enemy), 0);
+  EXPECT_EQ(enemyAIOf(f.d).chooseMoveDestination(), 0);
+  EXPECT_EQ(f.m.pathTargetX, 14);  // as far along its path as the move reaches
+  EXPECT_EQ(f.m.pathTargetY, 10);
+}
+
+TEST(EnemyTarget, ACrystalIsTakenWithinTwoOrThreeCellsByTheUnitsDistance) {
+  // The only ally is walled in (no cell to strike it from); the limit for a
+  // crystal is 3 while the chosen unit is nearer than 5 cells, else 2.
+  struct Case {
+    const char* name;
+    int allyDist;                              // the ally at (10 + allyDist, 10); 0: no ally at all
+    std::vector<std::array<int, 3>> crystals;  // x, y, durability
+    int expectCrystal;                         // -1: the ally stays the target (or nothing)
+  };
+  const Case cases[] = {
+      {"unit at 4, crystal at 3", 4, {{7, 10, 3}}, 0},
+      {"unit at 5, crystal at 3", 5, {{7, 10, 3}}, -1},
+      {"unit at 5, crystal at 2", 5, {{8, 10, 3}}, 0},
+      {"unit at 4, crystal at 4", 4, {{6, 10, 3}}, -1},
+      {"no unit, crystal at 2", 0, {{10, 8, 3}}, 0},
+      {"no unit, crystal at 3", 0, {{10, 7, 3}}, -1},
+      // The crystal taken at 2 sets the distance: a worn one at 3 follows.
+      {"unit at 5, crystals at 2 then 3", 5, {{8, 10, 3}, {10, 7, 1}}, 1},
+      {"unit at 5, crystals at 3 then 2", 5, {{10, 7, 1}, {8, 10, 3}}, 1},
+      // Equal durability: the nearer one replaces the one before it.
+      {"unit at 4, equal crystals at 3 then 2", 4, {{7, 10, 2}, {10, 8, 2}}, 1},
+      {"unit at 4, equal crystals at 2 then 3", 4, {{10, 8, 2}, {7, 10, 2}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Field f;
+    Unit* enemy = f.enemy(10, 10);
+    if (c.allyDist > 0) {
+      const int ax = 10 + c.allyDist;
+      f.ally(ax, 10);
+      for (int x = ax - 2; x <= ax + 2; ++x)
+        for (int y = 8; y <= 12; ++y)
+          if (x != ax || y != 10) f.wall(x, y);
+    }
+    for (const auto& k : c.crystals) f.crystal(k[0], k[1], k[2]);
+    const int unit = targetBeforeMove(f, enemy);
+    EXPECT_EQ(f.d.aiTargetCrystal, c.expectCrystal);
+    EXPECT_EQ(unit, c.expectCrystal != -1 || c.allyDist == 0 ? -1 : 1);
+  }
+}
+
+TEST(EnemyTarget, NobodyReachableDrawsItToTheNearestAndOnlyThenToACrystal) {
+  auto walledAlly = [](Field& f, int x, int y) {
+    f.ally(x, y);
+    for (int wx = x - 2; wx <= x + 2; ++wx)
+      for (int wy = y - 2; wy <= y + 2; ++wy)
+        if (wx != x || wy != y) f.wall(wx, wy);
+  };
+  {
+    // Neither can be struck: the nearer later one outweighs the first's HP
+    // bonus by 500.
+    Field f;
+    Unit* enemy = f.enemy(10, 10);
+    walledAlly(f, 18, 10);
+    walledAlly(f, 10, 16);
+    EXPECT_EQ(targetBeforeMove(f, enemy), 2);
+    EXPECT_EQ(f.d.aiTargetCrystal, -1);
+  }
+  {
+    // One reachable unit anywhere in the list keeps the enemy off crystals,
+    // even when the last candidate cannot be reached.
+    Field f;
+    Unit* enemy = f.enemy(10, 10);
+    f.ally(13, 10);
+    walledAlly(f, 10, 18);
+    f.crystal(8, 10, 1);
+    EXPECT_EQ(targetBeforeMove(f, enemy), 1);
+    EXPECT_EQ(f.d.aiTargetCrystal, -1);
+    EXPECT_EQ(f.d.aiReachable, 0);
+  }
 }
 
 TEST(EnemyTarget, CrystalsByDistanceAndDurability) {

@@ -6,7 +6,7 @@
 #include "battle_fixture.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/keys.h"
 
 namespace battletest {
@@ -55,7 +55,7 @@ TEST_F(BattleScene, EnemyWithNothingToGoForWaitsTwentyFramesAndActs) {
   open();
   throughStartScript();
   SimSceneData& d = sim();
-  debugMode = true;  // no allies left would be a defeat
+  session().debugMode = true;  // no allies left would be a defeat
   for (int i = 0; i < 2; ++i) d.deleteUnit(d.units[i]);
   d.units.erase(d.units.begin(), d.units.begin() + 2);
   d.enemyTurn = 1;
@@ -78,7 +78,7 @@ TEST_F(BattleScene, PhaseWaitsForTheDyingAndForDamageNumbers) {
   open();
   throughStartScript();
   SimSceneData& d = sim();
-  debugMode = true;  // the test holds a unit at 0 HP
+  session().debugMode = true;  // the test holds a unit at 0 HP
   d.units[1]->hp = 0;
   d.units[1]->damagePopups = {-3};  // keeps the upkeep from removing it
   d.enemyTurn = 1;
@@ -160,7 +160,7 @@ TEST_F(StageEvents, ChapterNineJackArrivesOnTheTurnOfTheDifficulty) {
     int difficulty, turn;
   };
   for (const Case& c : {Case{0, 6}, Case{1, 8}}) {
-    difficulty = c.difficulty;
+    session().difficulty = c.difficulty;
     opened.stories.clear();
     open("STAGE9");
     throughStartScript();

@@ -1,5 +1,7 @@
 // What the battle frame shows over the map: damage pop-ups, the unit and map
 // panels, the attribute chart, the guide window and the system menu.
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,11 +10,12 @@
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/scene/sim_scene_draw.h"
 #include "battle/sim_scene_data.h"
+#include "battle/units/statuses.h"
 #include "battle_fixture.h"
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 #include "shell/window_layer.h"
 
@@ -48,7 +51,7 @@ class BattlePanels : public BattleScene {
   }
 
   std::vector<dxtest::DrawCall> drawAt(int state, uint32_t frame = 100) {
-    activeFrameCount = frame;
+    session().activeFrameCount = frame;
     dxtest::enableTrace(true);
     dxtest::clearTrace();
     battle->draw->draw(state);
@@ -104,6 +107,32 @@ TEST_F(BattlePanels, APopupShowsTheHitInRedAndAUnitsEntriesFollowOneAnother) {
   EXPECT_EQ(textOf(calls, "3")->x[0], px + 36);  // from its own start
 }
 
+TEST_F(BattlePanels, APopupFollowsItsBounceDriftAndFadeFrameByFrame) {
+  const int bounce[51] = {-4, -6, -8, -4, -3, -3, -3, -2, -2, -1, -1, -1, -1, -1, 0,  0,  0,
+                          1,  1,  2,  2,  2,  3,  3,  4,  4,  5,  5,  -3, -3, -2, -1, -1, 0,
+                          1,  2,  3,  5,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
+  SimSceneData& d = sim();
+  Unit& u = *d.units[0];
+  u.damagePopups = {-12};
+  battle->simDraw()->popupBounce = 0;
+  const int px = 48 * (u.cellX - u.cellY) + static_cast<int>(d.scrollX);
+  const int py = 29 * (u.cellX + u.cellY) + static_cast<int>(d.scrollY);
+  int offset = 0;
+  for (int t = 0; t < 60; ++t) {
+    if (t <= 50) offset += 2 * bounce[t];
+    const auto calls = drawAt(NATURAL, static_cast<uint32_t>(500 + t));
+    const dxtest::DrawCall* c = textOf(calls, "12");
+    ASSERT_NE(c, nullptr) << t;
+    EXPECT_EQ(c->x[0], px + 36 + std::min(t, 40)) << t;
+    EXPECT_EQ(c->y[0], py + offset) << t;
+    const int alpha = t < 50 ? 10 * t : 1755 - 30 * t;
+    EXPECT_EQ(c->blendParam, std::clamp(alpha, 0, 255)) << t;
+  }
+  EXPECT_EQ(offset, -14);  // it comes to rest a little above where it began
+  EXPECT_EQ(textOf(drawAt(NATURAL, 560), "12"), nullptr);
+  EXPECT_TRUE(u.damagePopups.empty());
+}
+
 TEST_F(BattlePanels, MapPanelDescribesTheCursorCell) {
   SimSceneData& d = sim();
   Map& m = *d.map;
@@ -132,6 +161,27 @@ TEST_F(BattlePanels, MapPanelDescribesTheCursorCell) {
   EXPECT_EQ(textOf(drawAt(NATURAL), "MAP DATA"), nullptr);
 }
 
+TEST_F(BattlePanels, MapPanelGolemLineForEveryCorpseAndMaterial) {
+  SimSceneData& d = sim();
+  Map& m = *d.map;
+  d.cursorX = d.cursorY = 15;
+  struct Case {
+    int object;
+    bool golem;
+  };
+  // The four card rabbits' corpses revive rabbits but make no golem; the
+  // joker's corpse is not among them.
+  const Case cases[] = {{19, false}, {20, false}, {21, false}, {22, false}, {46, true},  {1, true},
+                        {11, true},  {23, true},  {27, true},  {48, true},  {18, false}, {-1, false}};
+  for (const Case& c : cases) {
+    m.object[cellIndex(15, 15)] = c.object;
+    d.rebuildOccupancy();
+    const auto calls = drawAt(MOVE_CHOICE);
+    EXPECT_NE(textOf(calls, c.golem ? "ゴーレム生成　○" : "ゴーレム生成　×"), nullptr) << c.object;
+    EXPECT_EQ(textOf(calls, c.golem ? "ゴーレム生成　×" : "ゴーレム生成　○"), nullptr) << c.object;
+  }
+}
+
 TEST_F(BattlePanels, UnitPanelFollowsTheAimingCursorOntoEnemies) {
   SimSceneData& d = sim();
   d.selectedUnit = 0;
@@ -146,6 +196,34 @@ TEST_F(BattlePanels, UnitPanelFollowsTheAimingCursorOntoEnemies) {
   EXPECT_EQ(count(calls, d.enemyWindowImage), 1);
   d.cursorX = 15;  // nobody: back to the attacker
   EXPECT_NE(textOf(drawAt(ATTACK_CHOICE), "名前 ペムリン"), nullptr);
+}
+
+TEST_F(BattlePanels, UnitPanelLinesShowTheUnitsOwnValuesInPlace) {
+  SimSceneData& d = sim();
+  d.selectedUnit = 1;
+  Unit& jack = *d.units[1];
+  jack.hp = 23;
+  jack.attack = 7;
+  jack.move = 4;
+  jack.range = 3;
+  jack.statuses.push_back(new UnitState("麻痺", 4, 2, 0));
+  struct Line {
+    const char* text;
+    int x, y;
+  };
+  const Line lines[] = {
+      {"UNIT DATA", 200, 412},       {"名前 ジャック", 70, 430},
+      {"状態　麻痺", 70, 456},       {"      (2)", 110, 456},  // after the name's four bytes
+      {"　　 ＨＰ　　 23", 70, 484}, {"　　 攻撃力　 7", 70, 524},
+      {"　　 移動力　 4", 270, 484}, {"　　 攻撃範囲 3", 270, 524},
+  };
+  const auto calls = drawAt(NATURAL);
+  for (const Line& l : lines) {
+    const dxtest::DrawCall* c = textOf(calls, l.text);
+    ASSERT_NE(c, nullptr) << l.text;
+    EXPECT_EQ(c->x[0], l.x) << l.text;
+    EXPECT_EQ(c->y[0], l.y) << l.text;
+  }
 }
 
 TEST_F(BattlePanels, AttributeChartOnlyOnceTheFourthChapterIsOpen) {
@@ -205,6 +283,42 @@ TEST_F(BattlePanels, GuideWindowFadesInOnAMaterialOrInTheUnitMenu) {
   EXPECT_EQ(battle->simDraw()->guideWindowAlpha, 0);
   drawAt(VICTORY);
   EXPECT_EQ(battle->simDraw()->guideWindowAlpha, 0);
+}
+
+TEST_F(BattlePanels, UnitMenuGreysWhatTheUnitCannotUseNow) {
+  struct Case {
+    const char* what;
+    unsigned char moved, acted, crystalUsed;
+    int hp;
+    std::set<std::string> grey;
+  };
+  const Case cases[] = {
+      {"fresh", 0, 0, 0, 10, {}},
+      {"moved", 1, 0, 0, 10, {"移動"}},
+      {"acted", 0, 1, 0, 10, {"攻撃", "特技", "再生"}},
+      {"crystal action used", 0, 0, 1, 10, {"結晶飛ばし"}},
+      {"four HP: revival still open", 0, 0, 0, 4, {}},
+      {"three HP: revival closed", 0, 0, 0, 3, {"再生"}},
+      {"everything done", 1, 1, 1, 2, {"移動", "攻撃", "特技", "再生", "結晶飛ばし"}},
+  };
+  SimSceneData& d = sim();
+  d.selectedUnit = 1;  // ジャック: move, attack, skill, revival, crystal shift, wait
+  d.menuCursor = 0;
+  Unit& jack = *d.units[1];
+  for (const Case& c : cases) {
+    jack.hasMoved = c.moved;
+    jack.hasActed = c.acted;
+    jack.crystalActionUsed = c.crystalUsed;
+    jack.hp = c.hp;
+    std::set<std::string> grey, shown;
+    for (const auto& call : drawAt(MENU)) {
+      if (call.op != "text" || call.x[0] != 120) continue;
+      shown.insert(call.text);
+      if (call.r == 96) grey.insert(call.text);
+    }
+    EXPECT_EQ(shown, (std::set<std::string>{"移動", "攻撃", "特技", "再生", "結晶飛ばし", "待機"})) << c.what;
+    EXPECT_EQ(grey, c.grey) << c.what;
+  }
 }
 
 TEST_F(BattlePanels, SystemMenuLightsTheEntryUnderTheCursor) {

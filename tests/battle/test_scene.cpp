@@ -20,7 +20,7 @@
 #include "platform/internal.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/layer.h"
 #include "shell/scene_factory.h"
 #include "shell/system_data.h"
@@ -53,7 +53,7 @@ TEST_F(BattleScene, PendingLoadsShowOnlyTheLoadingPicture) {
   ASSERT_EQ(opened.stories.size(), 1u);
   EXPECT_EQ(opened.stories[0], "第1章スタート.txt");
   EXPECT_EQ(opened.loadsPendingAtStory, 0);
-  EXPECT_TRUE(overlayActive);
+  EXPECT_TRUE(session().overlayActive);
   EXPECT_EQ(battle->updateFlag, 0);  // asleep under the story
 }
 
@@ -68,14 +68,14 @@ TEST_F(BattleScene, MusicStartsBeforeTheStartScriptAndRestartsWithoutOverlay) {
   dxStopSound(opened.bgm);
   ASSERT_TRUE(game.iterate());
   EXPECT_EQ(dxIsSoundPlaying(opened.bgm), 1);  // restarted
-  overlayActive = true;                        // as under the option screen
+  session().overlayActive = true;  // as under the option screen
   dxStopSound(opened.bgm);
   ASSERT_TRUE(game.iterate());
   EXPECT_EQ(dxIsSoundPlaying(opened.bgm), 0);
 }
 
 TEST_F(BattleScene, ExtraStageShowsConditionsThenBattleStartOnZ) {
-  playMode = PLAY_EXTRA;
+  session().playMode = PLAY_EXTRA;
   open();
   throughStartScript();
   ASSERT_TRUE(game.iterate());
@@ -118,10 +118,10 @@ TEST_F(BattleScene, DebugModeSkipsTheVictoryAndDefeatTest) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(game.iterate());
   const int asked = counting->checks;
   EXPECT_GE(asked, 3);
-  debugMode = true;
+  session().debugMode = true;
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(game.iterate());
   EXPECT_EQ(counting->checks, asked);
-  debugMode = false;
+  session().debugMode = false;
   ASSERT_TRUE(game.iterate());
   EXPECT_EQ(counting->checks, asked + 1);
 }
@@ -419,7 +419,7 @@ TEST_F(BattleScene, GuideBookHasFourOrNinePages) {
 }
 
 TEST_F(BattleScene, NightmareRecordNameAndUnlocked) {
-  difficulty = 2;
+  session().difficulty = 2;
   StageFile stage;
   std::vector<unsigned char> bytes;
   std::string fault;
@@ -429,7 +429,7 @@ TEST_F(BattleScene, NightmareRecordNameAndUnlocked) {
   EXPECT_EQ(sim().stageRecord->name, "STAGE1_NIGHTMARE");
   EXPECT_EQ(sim().stageRecord->unlocked, 1);
   EXPECT_TRUE(sim().map->fileLoaded);
-  difficulty = 0;
+  session().difficulty = 0;
 }
 
 }  // namespace
@@ -463,7 +463,7 @@ class BattleDraw : public BattleScene {
   }
 
   std::vector<dxtest::DrawCall> drawFrame(int state, uint32_t frame) {
-    activeFrameCount = frame;
+    session().activeFrameCount = frame;
     dxtest::clearTrace();
     battle->draw->draw(state);
     return dxtest::drawTrace();
@@ -870,7 +870,7 @@ TEST_F(BattleScene, PinsPreviewAndDebugKeys) {
   const size_t units = d.units.size();
   tap(DIK_2);  // debug keys do nothing outside debug mode
   EXPECT_EQ(d.units.size(), units);
-  debugMode = true;
+  session().debugMode = true;
   tap(DIK_2);
   ASSERT_EQ(d.units.size(), units + 1);
   EXPECT_EQ(d.units.back()->name, "ペムリン");
@@ -892,14 +892,14 @@ TEST_F(BattleScene, PinsPreviewAndDebugKeys) {
   EXPECT_EQ(p.persistent, 0);
   EXPECT_EQ(p.applied, 0);
   EXPECT_EQ(p.registered, 0);
-  debugMode = false;
+  session().debugMode = false;
   tap(DIK_T);
   EXPECT_EQ(d.units[0]->statuses.size(), 1u);  // a debug key only
-  debugMode = true;
+  session().debugMode = true;
   tap(DIK_K);
   EXPECT_TRUE(d.units.empty());
   EXPECT_EQ(d.selectedUnit, -1);
-  debugMode = false;
+  session().debugMode = false;
 }
 
 }  // namespace

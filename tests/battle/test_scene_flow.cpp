@@ -15,7 +15,7 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/layer.h"
 #include "shell/scene_factory.h"
 #include "shell/system_data.h"
@@ -71,7 +71,7 @@ class BattleFlow : public BattleTestBase {
   // A fresh battle alone on the stack.
   SimSceneController* open() {
     game.clearScenes();
-    overlayActive = false;
+    session().overlayActive = false;
     battle = new SimSceneController(&game, "STAGE1");
     game.changeScene(battle, 1, 0);
     return battle;

@@ -15,7 +15,7 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/scene_factory.h"
 #include "shell/system_data.h"
 #include "support/headless.h"
@@ -51,7 +51,7 @@ class BattleFrame : public BattleScene {
   }
 
   std::vector<dxtest::DrawCall> drawFrame(int state) {
-    activeFrameCount = 0;
+    session().activeFrameCount = 0;
     dxtest::clearTrace();
     battle->draw->draw(state);
     return dxtest::drawTrace();

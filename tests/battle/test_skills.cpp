@@ -172,4 +172,49 @@ TEST_F(Skills, OnlyCharmRunsWithoutATargetAndUnknownIdsDoNothing) {
   EXPECT_TRUE(u->statuses.empty());
 }
 
+TEST_F(Skills, EachStatusLastsItsTurnsThroughThePhases) {
+  struct Row {
+    const char* skill;
+    const char* unit;
+    int side;
+    const char* status;
+    int enemyPhases;  // enemy phases it stands through
+  };
+  const Row rows[] = {
+      {"paralyze", "蜂", SIDE_ENEMY, STATUS_PARALYZE, 2},
+      {"charm", "フラワーゴーレム", SIDE_ALLY, STATUS_TEMPT, 2},
+      {"explosion", "ボンバーゴーレム", SIDE_ALLY, STATUS_IGNITION, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.skill);
+    for (Unit* u : d->units) d->deleteUnit(u);
+    d->units.clear();
+    Unit* u = add(r.unit, r.side, 20, 20, 7);
+    skills().run(r.skill, u, d.get());  // given in the player phase
+    int phases = 0;
+    for (int phase = 1; phase <= 4 && findStatus(*u, r.status) != nullptr; ++phase) {
+      stepStatuses(*u, *d);  // a player-phase frame
+      clearStatusesAtTurnEnd(*u);
+      u->hasMoved = 0;       // the enemy phase begins
+      stepStatuses(*u, *d);  // its first frame
+      if (findStatus(*u, r.status) == nullptr) break;
+      ++phases;
+      if (r.side == SIDE_ENEMY) {
+        EXPECT_EQ(u->hasMoved, 1) << "phase " << phase;  // it cannot walk
+      }
+      if (r.status == STATUS_TEMPT) {
+        EXPECT_EQ(d->areaStatuses.size(), 1u) << "phase " << phase;
+      }
+      countDownStatuses(*u);  // the enemy phase ends
+      stepStatuses(*u, *d);   // the next frame
+    }
+    EXPECT_EQ(phases, r.enemyPhases);
+    EXPECT_EQ(findStatus(*u, r.status), nullptr);
+    EXPECT_TRUE(d->areaStatuses.empty());
+    if (r.status == STATUS_IGNITION) {
+      EXPECT_EQ(u->hp, -7);  // it blew up on the frame after its enemy phase
+    }
+  }
+}
+
 }  // namespace

@@ -7,15 +7,15 @@
 #include "battle/battle_state.h"
 #include "battle/scene/help_windows.h"
 #include "battle/scene/sim_scene_controller.h"
+#include "battle/sim_scene_data.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
-#include "battle/sim_scene_data.h"
 #include "battle_fixture.h"
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/scene_factory.h"
 #include "shell/system_data.h"
 #include "shell/window_layer.h"
@@ -87,6 +87,38 @@ TEST_F(SystemMenu, EndTurnAsksOnlyWhileAnAllyHasNeitherMovedNorActed) {
       EXPECT_EQ(d.stageRecord->turn, 4) << c.what;
       EXPECT_EQ(heroine().hasMoved + heroine().hasActed + jack().hasMoved + jack().hasActed, 0) << c.what;
     }
+  }
+}
+
+TEST_F(SystemMenu, EveryEntryOnZ) {
+  struct Case {
+    int line;
+    int next, cursorAfter, dialogType;
+    unsigned char optionRequested, enemyTurn;
+  };
+  const Case cases[] = {
+      {0, NATURAL, 0, -1, 0, 1},                    // every ally has moved: the phase ends
+      {1, CONFIRM, 1, CONFIRM_RETURN_TITLE, 0, 0},  // opens on "いいえ"
+      {2, CONFIRM, 1, CONFIRM_RESTART, 0, 0},
+      {3, SIM_MENU, 3, -1, 1, 0},  // the option screen opens over the menu
+      {4, GUIDE_BOOK, 4, -1, 0, 0},
+      {5, NATURAL, 0, -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SimSceneData& d = sim();
+    d.enemyTurn = 0;
+    d.optionRequested = 0;
+    d.dialogType = -1;
+    d.dialogAnswer = -1;
+    heroine().hasMoved = jack().hasMoved = 1;
+    d.menuCursor = c.line;
+    EXPECT_EQ(d.updateSystemMenu(), SIM_MENU) << c.line;  // nothing pressed
+    EXPECT_EQ(d.menuCursor, c.line);
+    EXPECT_EQ(withZ([&] { return d.updateSystemMenu(); }), c.next) << c.line;
+    EXPECT_EQ(d.menuCursor, c.cursorAfter) << c.line;
+    EXPECT_EQ(d.dialogType, c.dialogType) << c.line;
+    EXPECT_EQ(d.optionRequested, c.optionRequested) << c.line;
+    EXPECT_EQ(d.enemyTurn, c.enemyTurn) << c.line;
   }
 }
 

@@ -140,6 +140,31 @@ TEST(Upkeep, RemovalLeavesCorpsesAndCounts) {
   EXPECT_EQ(f.d.stageRecord->alliesLost, 0);
 }
 
+TEST(Upkeep, EveryBoneRabbitLeavesItsOwnCorpseOnEitherSide) {
+  struct Case {
+    const char* name;
+    int object;
+  };
+  const Case cases[] = {
+      {"骨兎クラブ", 19},   {"骨兎ハート", 20},     {"骨兎ダイヤ", 21},
+      {"骨兎スペード", 22}, {"骨兎ジョーカー", 46},
+  };
+  for (const Case& c : cases) {
+    for (int side : {SIDE_ALLY, SIDE_ENEMY}) {
+      for (int leaves : {1, 0}) {
+        Field f;
+        f.m.object[cellIndex(33, 7)] = 5;  // a flower: a corpse replaces what lay there
+        Unit* u = f.unit(c.name, side, 33, 7, 0);
+        u->leavesCorpse = static_cast<unsigned char>(leaves);
+        f.d.updateUnits();
+        EXPECT_EQ(f.m.object[cellIndex(33, 7)], leaves ? c.object : 5) << c.name << " side " << side;
+        EXPECT_EQ(f.m.object[cellIndex(34, 7)], -1) << c.name;
+        EXPECT_EQ(f.m.object[cellIndex(33, 8)], -1) << c.name;
+      }
+    }
+  }
+}
+
 TEST(Upkeep, BrokenCrystalsLeaveTogetherAndTheBarriersAreRebuilt) {
   Field f;
   // Four crystals on a square's corners enclose its middle; two break at once.
@@ -223,6 +248,35 @@ TEST(VictoryDefeat, EveryConditionType) {
     if (c.defendedLeft) f.unit("ミリア", SIDE_ALLY, 52, 50);
     if (c.alliesLeft) f.ally(53, 50);
     EXPECT_EQ(victoryDefeatState(f.d, NATURAL), c.expected) << c.what;
+  }
+}
+
+TEST(VictoryDefeat, TheAreaHoldsItsEdgeCellsAtBothCorners) {
+  // The area is x 30..32, y 40..41, both ends included.
+  struct Case {
+    int x, y, side;
+    bool inside;
+  };
+  const Case cases[] = {
+      {30, 40, SIDE_ALLY, true},  {32, 41, SIDE_ALLY, true},   {30, 41, SIDE_ALLY, true},
+      {32, 40, SIDE_ALLY, true},  {29, 40, SIDE_ALLY, false},  {30, 39, SIDE_ALLY, false},
+      {33, 41, SIDE_ALLY, false}, {32, 42, SIDE_ALLY, false},  {29, 39, SIDE_ALLY, false},
+      {33, 42, SIDE_ALLY, false}, {31, 40, SIDE_ENEMY, false}, {32, 41, SIDE_ENEMY, false},
+  };
+  for (const Case& c : cases) {
+    Field f;
+    StageData& s = *f.d.stageData;
+    s.victoryType = VICTORY_REACH_AREA;
+    s.defeatType = DEFEAT_ALL_ALLIES;
+    s.victoryArea[0] = 30;
+    s.victoryArea[1] = 32;
+    s.victoryArea[2] = 40;
+    s.victoryArea[3] = 41;
+    f.ally(5, 5);
+    f.enemy(60, 60);
+    f.unit(c.side == SIDE_ALLY ? "ミリア" : "蜂", c.side, c.x, c.y);
+    EXPECT_EQ(victoryDefeatState(f.d, NATURAL), c.inside ? VICTORY : NATURAL)
+        << c.x << "," << c.y << " side " << c.side;
   }
 }
 

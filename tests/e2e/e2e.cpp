@@ -9,7 +9,7 @@
 #include "menus/stage_select/stage_select.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 #include "shell/title_scene.h"
 #include "story/novel_scene.h"
@@ -19,14 +19,8 @@ namespace e2e {
 void WholeGameTest::SetUp() {
   testsupport::startHeadlessRun();
   dxtest::clearTrace();
-  debugMode = false;
-  overlayActive = false;
   // Every test is a fresh run of the game.
-  logoVoicePlayed = false;
-  activeFrameCount = 0;
-  // The stage select's last choice is not saved: a new run starts without it.
-  playMode = PLAY_STORY;
-  difficulty = DIFFICULTY_NORMAL;
+  testsupport::resetSession();
   dir_ = std::make_unique<testsupport::TempDir>();
   // The generated content is shared read-only (linked in); the save file is
   // written here.
@@ -49,7 +43,7 @@ void WholeGameTest::TearDown() {
   dxtest::clearKeys();
   dxtest::enableTrace(false);
   dxtest::clearTrace();
-  debugMode = false;
+  testsupport::resetSession();
   cd_.reset();
   dir_.reset();
 }

@@ -33,7 +33,7 @@ class CrystalsAndGolems : public e2e::WholeGameTest {
     ASSERT_TRUE(step(20));
     auto& select = *static_cast<Flip3DSceneData*>(scene<Flip3DSceneController>()->data);
     ASSERT_TRUE(tap(DIK_UP));
-    ASSERT_EQ(playMode, PLAY_EXTRA);
+    ASSERT_EQ(session().playMode, PLAY_EXTRA);
     const auto& names = select.extraNames;
     const auto at = std::find(names.begin(), names.end(), name);
     ASSERT_NE(at, names.end()) << dxSjisToUtf8(name) << " is not offered";

@@ -14,7 +14,7 @@
 #include "menus/stage_select/stage_select.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/title_scene.h"
 #include "story/novel_scene.h"
 #include "story/script_reader.h"
@@ -40,7 +40,7 @@ class EveryStage : public e2e::WholeGameTest {
   void openDebugTitleMenu() {
     ASSERT_NO_FATAL_FAILURE(toTitleMenu());
     ASSERT_TRUE(tap(DIK_N));
-    ASSERT_TRUE(debugMode);
+    ASSERT_TRUE(session().debugMode);
   }
 
   // The battle loads, plays its start script (fast-forwarded with Ctrl held)
@@ -71,7 +71,7 @@ class EveryStage : public e2e::WholeGameTest {
       ASSERT_TRUE(step(30));
     }
     EXPECT_EQ(battle()->mode, NATURAL);
-    EXPECT_FALSE(overlayActive);
+    EXPECT_FALSE(session().overlayActive);
     ASSERT_NE(d.map, nullptr);
     EXPECT_TRUE(d.map->fileLoaded);
     ASSERT_NE(d.stageData, nullptr);
@@ -132,7 +132,7 @@ TEST_F(EveryStage, ExtraModeOpensEveryExtraStage) {
     auto* select = scene<Flip3DSceneController>();
     auto& d = *static_cast<Flip3DSceneData*>(select->data);
     ASSERT_TRUE(tap(DIK_UP));
-    ASSERT_EQ(playMode, PLAY_EXTRA);
+    ASSERT_EQ(session().playMode, PLAY_EXTRA);
     count = d.extraNames.size();
     if (count == 0) GTEST_SKIP() << "no extra stage reachable";
     ASSERT_EQ(d.cards[PLAY_EXTRA].size(), count);
@@ -151,7 +151,7 @@ TEST_F(EveryStage, SubScenarioModeLeadsThroughItsStoryIntoItsBattle) {
   ASSERT_TRUE(stepUntil([&] { return scene<Flip3DSceneController>() != nullptr; }, 600));
   ASSERT_TRUE(step(20));
   ASSERT_TRUE(tap(DIK_DOWN));
-  ASSERT_EQ(playMode, PLAY_SUB_SCENARIO);
+  ASSERT_EQ(session().playMode, PLAY_SUB_SCENARIO);
   ASSERT_TRUE(tap(DIK_Z));
   ASSERT_TRUE(stepUntil([&] { return scene<NovelSceneController>() != nullptr; }, 120));
   EXPECT_EQ(scene<NovelSceneController>()->scriptReader->scriptMissing, 0);

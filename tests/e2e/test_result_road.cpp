@@ -12,7 +12,7 @@
 #include "menus/stage_select/stage_select.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 #include "shell/title_scene.h"
 #include "story/novel_scene.h"

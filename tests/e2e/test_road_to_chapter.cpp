@@ -29,18 +29,18 @@ TEST_F(RoadToChapter, OptionSavesThenStartLeadsToChapterOneStory) {
   // story mode the close writes the save file.
   chooseEntry(MENU_OPTION);
   ASSERT_TRUE(stepUntil([&] { return scene<OptionSceneController>(1) != nullptr; }, 60));
-  const int before = bgmVolume;
+  const int before = session().bgmVolume;
   const int delta = before >= 50 ? -1 : 1;  // away from the nearer end
   ASSERT_TRUE(tap(DIK_DOWN));
   ASSERT_TRUE(hold(delta > 0 ? DIK_RIGHT : DIK_LEFT, 20));
-  EXPECT_EQ(bgmVolume, before + 6 * delta);  // frames 1, 12, 14, 16, 18, 20
+  EXPECT_EQ(session().bgmVolume, before + 6 * delta);  // frames 1, 12, 14, 16, 18, 20
   ASSERT_TRUE(tap(DIK_X));
   ASSERT_TRUE(stepUntil([&] { return game->sceneStack->slots[1] == nullptr; }, 300));
   {
     // The file holds the new volume (little-endian int16 at offset 2).
     std::vector<unsigned char> bytes = testsupport::readFile(folder() + "/SYSTEM_DATA.bin");
     ASSERT_GE(bytes.size(), static_cast<size_t>(savefile::kEntriesOffset));
-    EXPECT_EQ(bytes[2] | bytes[3] << 8, bgmVolume);
+    EXPECT_EQ(bytes[2] | bytes[3] << 8, session().bgmVolume);
   }
 
   // Start: the wave leads into the stage select.
@@ -53,8 +53,8 @@ TEST_F(RoadToChapter, OptionSavesThenStartLeadsToChapterOneStory) {
   ASSERT_TRUE(stepUntil([&] { return scene<NovelSceneController>() != nullptr; }, 300));
   auto* story = scene<NovelSceneController>();
   EXPECT_EQ(static_cast<NovelSceneData*>(story->data)->scriptName, "第1章.txt");
-  EXPECT_EQ(playMode, PLAY_STORY);
-  EXPECT_EQ(difficulty, DIFFICULTY_NORMAL);
+  EXPECT_EQ(session().playMode, PLAY_STORY);
+  EXPECT_EQ(session().difficulty, DIFFICULTY_NORMAL);
 }
 
 // The generated content holds every picture and sound the two menus open,

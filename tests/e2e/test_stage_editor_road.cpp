@@ -14,7 +14,7 @@
 #include "menus/stage_select/stage_select.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 #include "shell/title_scene.h"
 
@@ -45,12 +45,12 @@ class StageEditorRoad : public e2e::WholeGameTest {
     game->clearScenes();
     game.reset();
     dxtest::clearKeys();
-    debugMode = false;
-    overlayActive = false;
-    logoVoicePlayed = false;
-    activeFrameCount = 0;
-    playMode = PLAY_STORY;
-    difficulty = DIFFICULTY_NORMAL;
+    session().debugMode = false;
+    session().overlayActive = false;
+    session().logoVoicePlayed = false;
+    session().activeFrameCount = 0;
+    session().playMode = PLAY_STORY;
+    session().difficulty = DIFFICULTY_NORMAL;
     startGameServices();
     game = std::make_unique<Game>();
     game->startUp();
@@ -78,7 +78,7 @@ class StageEditorRoad : public e2e::WholeGameTest {
 TEST_F(StageEditorRoad, EditWriteAndPlayTheStageAsAnExtraStage) {
   ASSERT_NO_FATAL_FAILURE(toTitleMenu());
   ASSERT_TRUE(tap(DIK_N));
-  ASSERT_TRUE(debugMode);
+  ASSERT_TRUE(session().debugMode);
   auto* titleData = static_cast<TitleSceneData*>(scene<TitleSceneController>()->data);
   while (titleData->cursor != MENU_OPTION) ASSERT_TRUE(tap(DIK_DOWN));
   ASSERT_TRUE(tap(DIK_1));  // the debug jump into chapter 1's battle
@@ -123,7 +123,7 @@ TEST_F(StageEditorRoad, EditWriteAndPlayTheStageAsAnExtraStage) {
   ASSERT_TRUE(tap(DIK_SPACE));
   ASSERT_EQ(dxGetTextInputState(d.textInput), TEXT_INPUT_EDITING);
   ASSERT_TRUE(tap(DIK_N));
-  EXPECT_TRUE(debugMode);
+  EXPECT_TRUE(session().debugMode);
   ASSERT_TRUE(tap(DIK_ESCAPE));
   ASSERT_TRUE(step(2));
   EXPECT_EQ(dxGetTextInputState(d.textInput), TEXT_INPUT_CANCELLED);
@@ -152,7 +152,7 @@ TEST_F(StageEditorRoad, EditWriteAndPlayTheStageAsAnExtraStage) {
   ASSERT_TRUE(step(20));
   auto& select = *static_cast<Flip3DSceneData*>(scene<Flip3DSceneController>()->data);
   ASSERT_TRUE(tap(DIK_UP));
-  ASSERT_EQ(playMode, PLAY_EXTRA);
+  ASSERT_EQ(session().playMode, PLAY_EXTRA);
   int pick = -1;
   for (size_t i = 0; i < select.extraNames.size(); ++i)
     if (select.extraNames[i] == "ExEDITED") pick = static_cast<int>(i);

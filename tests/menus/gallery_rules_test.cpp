@@ -218,3 +218,48 @@ TEST(GalleryRules, TablesHaveTheirSizesAndTrackFiles) {
 }
 
 }  // namespace
+
+// Every chapter alone, cleared and lost apart: the tracks, pictures and
+// characters each opens, as the gallery's tables name them. The difficulty
+// of the record turns with the chapter, as any of the three counts.
+struct ChapterCase {
+  int chapter;  // 0..11
+  Indices clearedTracks, clearedPictures, clearedCharacters;
+  int lostPicture;
+};
+
+TEST(GalleryRules, EachChapterClearedAndLostOpensItsOwnEntries) {
+  const ChapterCase cases[] = {
+      {0, {3, 4}, {0}, {2}, 1}, {1, {5, 10}, {}, {3, 4}, 2},   {2, {6, 7}, {}, {5, 6, 7}, 3},
+      {3, {8, 9}, {}, {1}, 4},  {4, {11, 12, 13}, {}, {8}, 5}, {5, {}, {}, {9, 10, 11, 12}, 6},
+      {6, {16}, {7}, {}, 8},    {7, {14}, {}, {}, 9},          {8, {15, 17, 18}, {}, {13}, 10},
+      {9, {19}, {}, {}, 11},    {10, {}, {}, {}, 12},          {11, {20, 21}, {14}, {14, 15}, 13},
+  };
+  const Indices alwaysTracks = {0, 1, 2};
+  for (const ChapterCase& c : cases) {
+    const int difficulty = c.chapter % kDifficultyCount;
+    const size_t record = static_cast<size_t>(chapterRecordIndex(c.chapter + 1, difficulty));
+    {
+      SCOPED_TRACE(testing::Message() << "chapter " << c.chapter << " cleared");
+      SystemData data = freshSave();
+      data.stageRecords[record].cleared = 1;
+      const ChapterProgress progress = chapterProgress(data);
+      Indices tracks = alwaysTracks;
+      tracks.insert(c.clearedTracks.begin(), c.clearedTracks.end());
+      Indices characters = {0};
+      characters.insert(c.clearedCharacters.begin(), c.clearedCharacters.end());
+      EXPECT_EQ(setOf(trackUnlocks(progress, false)), tracks);
+      EXPECT_EQ(setOf(pictureUnlocks(progress)), c.clearedPictures);
+      EXPECT_EQ(setOf(characterUnlocks(progress)), characters);
+    }
+    {
+      SCOPED_TRACE(testing::Message() << "chapter " << c.chapter << " lost");
+      SystemData data = freshSave();
+      data.stageRecords[record].gameOvers = 1;
+      const ChapterProgress progress = chapterProgress(data);
+      EXPECT_EQ(setOf(trackUnlocks(progress, false)), alwaysTracks);
+      EXPECT_EQ(setOf(pictureUnlocks(progress)), (Indices{c.lostPicture}));
+      EXPECT_EQ(setOf(characterUnlocks(progress)), (Indices{0}));
+    }
+  }
+}

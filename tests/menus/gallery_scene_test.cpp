@@ -9,7 +9,7 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 namespace {
@@ -475,10 +475,88 @@ TEST_F(GalleryTest, LockedAndUnlockedMusicRows) {
 }
 
 TEST_F(GalleryTest, DebugOpensEveryTrackOnlyWhenTheGalleryOpens) {
-  debugMode = true;
+  session().debugMode = true;
   CollectionSceneData& d = open();
   EXPECT_TRUE(std::all_of(d.trackUnlocked.begin(), d.trackUnlocked.end(), [](bool b) { return b; }));
   EXPECT_TRUE(std::none_of(d.cgUnlocked.begin(), d.cgUnlocked.end(), [](int v) { return v != 0; }));
+}
+
+TEST_F(GalleryTest, ALockedTracksCommentIsHidden) {
+  CollectionSceneData& d = openOnTab(TAB_BGM);
+  frames(kOpeningFrames);
+  struct Case {
+    int cursor;
+    bool shown;
+  };
+  // A fresh save: tracks 0 to 2 are open, 3 to 5 locked.
+  const Case cases[] = {{0, true}, {2, true}, {3, false}, {5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cursor);
+    d.bgmCursor = c.cursor;
+    const std::vector<std::string> texts = textsOfNextFrame();
+    for (const std::string& line : d.trackComments[static_cast<size_t>(c.cursor)])
+      EXPECT_EQ(has(texts, line), c.shown) << line;
+    // No other track's comment stands in for it.
+    for (size_t k = 0; k < d.trackComments.size(); ++k) {
+      if (static_cast<int>(k) == c.cursor) continue;
+      EXPECT_FALSE(has(texts, d.trackComments[k][1])) << k;
+    }
+  }
+}
+
+TEST_F(GalleryTest, PicturesTabWithAKeyHeld) {
+  systemData.stageRecords[static_cast<size_t>(chapterRecordIndex(1, DIFFICULTY_NORMAL))].cleared = 1;
+  CollectionSceneData& d = openOnTab(TAB_CG);
+  auto picture = [&d] { return 4 * d.tabPage[TAB_CG] + d.cgCursor; };
+  // LEFT and RIGHT repeat on frames 1, 15, 20, 25, ... of the hold, across
+  // the pages; UP and DOWN act once per press.
+  struct Case {
+    const char* name;
+    int page, cursor, key, frames;
+    std::vector<int> changeFrames;
+    std::vector<int> pictures;
+  };
+  const Case cases[] = {
+      {"right", 0, 0, DIK_RIGHT, 35, {1, 15, 20, 25, 30, 35}, {2, 4, 6, 8, 10, 12}},
+      {"right stops at the last picture", 3, 0, DIK_RIGHT, 30, {1}, {14}},
+      {"left", 3, 2, DIK_LEFT, 25, {1, 15, 20, 25}, {12, 10, 8, 6}},
+      {"down", 0, 0, DIK_DOWN, 30, {1}, {1}},
+      {"down on the right column", 1, 2, DIK_DOWN, 30, {1}, {7}},
+      {"up", 2, 3, DIK_UP, 30, {1}, {10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    d.tabPage[TAB_CG] = c.page;
+    d.cgCursor = c.cursor;
+    dxtest::setKey(c.key, true);
+    std::vector<int> changes, pictures;
+    int last = picture();
+    for (int f = 1; f <= c.frames; ++f) {
+      frames(1);
+      if (picture() != last) {
+        changes.push_back(f);
+        pictures.push_back(picture());
+      }
+      last = picture();
+    }
+    dxtest::setKey(c.key, false);
+    frames(1);
+    EXPECT_EQ(changes, c.changeFrames);
+    EXPECT_EQ(pictures, c.pictures);
+  }
+
+  // Z held on an open picture opens the viewer once and leaves it open.
+  d.tabPage[TAB_CG] = 0;
+  d.cgCursor = 0;
+  dxtest::setKey(DIK_Z, true);
+  frames(1);
+  ASSERT_TRUE(d.viewerOpen);
+  frames(30);
+  EXPECT_TRUE(d.viewerOpen);
+  dxtest::setKey(DIK_Z, false);
+  frames(1);
+  press(DIK_Z);
+  EXPECT_FALSE(d.viewerOpen);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 namespace menutest {
@@ -118,15 +118,7 @@ void MenuTest::SetUp() {
   sceneFactory().battle = standInBattle;
   handOvers().clear();
 
-  savedBgm_ = bgmVolume;
-  savedSe_ = seVolume;
-  savedWindow_ = windowModeSetting;
-  savedPlayMode_ = playMode;
-  savedDifficulty_ = difficulty;
-  savedDebug_ = debugMode;
-  savedEasing_ = easingMode;
-  debugMode = false;
-  overlayActive = false;
+  testsupport::resetSession();
 
   dir = std::make_unique<testsupport::TempDir>();
   cd_ = std::make_unique<testsupport::ChangeDir>(dir->path());
@@ -135,7 +127,6 @@ void MenuTest::SetUp() {
   // startUp puts the title stand-in into slot 0; clear the trace of it.
   game = std::make_unique<Game>();
   game->startUp();
-  theGame = game.get();  // the real title sets it; the stand-in does not
   handOvers().clear();
 }
 
@@ -147,14 +138,7 @@ void MenuTest::TearDown() {
   dir.reset();
 
   sceneFactory() = savedFactory_;
-  bgmVolume = savedBgm_;
-  seVolume = savedSe_;
-  windowModeSetting = savedWindow_;
-  playMode = savedPlayMode_;
-  difficulty = savedDifficulty_;
-  debugMode = savedDebug_;
-  easingMode = savedEasing_;
-  overlayActive = false;
+  testsupport::resetSession();
   dxtest::clearKeys();
   dxtest::enableTrace(false);
   dxtest::clearTrace();

@@ -41,9 +41,6 @@ class MenuTest : public ::testing::Test {
  private:
   std::unique_ptr<testsupport::ChangeDir> cd_;
   SceneFactory savedFactory_;
-  int savedBgm_ = 0, savedSe_ = 0, savedWindow_ = 0, savedPlayMode_ = 0, savedDifficulty_ = 0;
-  int savedEasing_ = 0;
-  bool savedDebug_ = false;
 };
 
 }  // namespace menutest

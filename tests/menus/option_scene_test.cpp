@@ -6,7 +6,7 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 #include "shell/title_scene.h"
 
@@ -19,7 +19,7 @@ class OptionTest : public MenuTest {
   // Pushed the way the title (keep-below 0) or the battle (1) pushes it,
   // through the factory entry the menus registered.
   OptionSceneController* open(int fromBattle) {
-    overlayActive = true;
+    session().overlayActive = true;
     auto* option = dynamic_cast<OptionSceneController*>(sceneFactory().option(game.get(), fromBattle));
     EXPECT_NE(option, nullptr);
     game->pushOverlay(option, fromBattle ? 1 : 0);
@@ -57,17 +57,17 @@ TEST_F(OptionTest, VolumesMoveByTheEvenRepeatRule) {
   for (const VolumeCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "item " << c.item << " start " << c.start << " frames " << c.frames);
     dataOf(option).item = c.item;
-    bgmVolume = seVolume = c.start;
+    session().bgmVolume = session().seVolume = c.start;
     hold(c.key, c.frames);
-    EXPECT_EQ(c.item == OPTION_BGM_VOLUME ? bgmVolume : seVolume, c.expected);
-    EXPECT_EQ(c.item == OPTION_BGM_VOLUME ? seVolume : bgmVolume, c.start);
+    EXPECT_EQ(c.item == OPTION_BGM_VOLUME ? session().bgmVolume : session().seVolume, c.expected);
+    EXPECT_EQ(c.item == OPTION_BGM_VOLUME ? session().seVolume : session().bgmVolume, c.start);
   }
 }
 
 TEST_F(OptionTest, TheTitleBelowPlaysTheNewVolumeInTheSameFrame) {
   game->changeScene(new TitleSceneController(game.get()), 1, 0);
-  bgmVolume = 50;
-  seVolume = 20;
+  session().bgmVolume = 50;
+  session().seVolume = 20;
   OptionSceneController* option = open(0);
   dataOf(option).item = OPTION_BGM_VOLUME;
   frames(2);
@@ -104,7 +104,7 @@ TEST_F(OptionTest, WindowModeChangesOnlyWithZ) {
   ASSERT_EQ(d.pendingWindowMode, 1);
   press(DIK_RIGHT);
   EXPECT_EQ(d.pendingWindowMode, 0);
-  EXPECT_EQ(windowModeSetting, 1);
+  EXPECT_EQ(session().windowModeSetting, 1);
   EXPECT_EQ(dxIsWindowed(), 1);
 
   auto checkMarkX = [&]() {
@@ -118,12 +118,12 @@ TEST_F(OptionTest, WindowModeChangesOnlyWithZ) {
   };
   EXPECT_EQ(checkMarkX(), 195);  // the mode in force
   press(DIK_Z);
-  EXPECT_EQ(windowModeSetting, 0);
+  EXPECT_EQ(session().windowModeSetting, 0);
   EXPECT_EQ(dxIsWindowed(), 0);
   EXPECT_EQ(checkMarkX(), 360);
   press(DIK_LEFT);
   press(DIK_Z);
-  EXPECT_EQ(windowModeSetting, 1);
+  EXPECT_EQ(session().windowModeSetting, 1);
   EXPECT_EQ(dxIsWindowed(), 1);
 }
 
@@ -184,11 +184,11 @@ TEST_F(OptionTest, SaveResetWorksOnlyOverTheTitle) {
 TEST_F(OptionTest, ClosingSavesOnlyInStoryModeAndPopsAfterTheFade) {
   for (int mode : {PLAY_STORY, PLAY_EXTRA, PLAY_SUB_SCENARIO}) {
     SCOPED_TRACE(mode);
-    playMode = mode;
+    session().playMode = mode;
     OptionSceneController* option = open(0);
     frames(15);  // the fade-in
     std::remove("SYSTEM_DATA.bin");
-    bgmVolume = 33;
+    session().bgmVolume = 33;
     press(DIK_X);
     EXPECT_EQ(option->closing, 1);
     EXPECT_EQ(saveFileExists(), mode == PLAY_STORY);
@@ -196,12 +196,12 @@ TEST_F(OptionTest, ClosingSavesOnlyInStoryModeAndPopsAfterTheFade) {
     frames(14);
     EXPECT_EQ(game->sceneStack->slots[1], nullptr);
     EXPECT_EQ(game->sceneStack->slots[0]->updateFlag, 1);  // the title resumes
-    EXPECT_FALSE(overlayActive);
+    EXPECT_FALSE(session().overlayActive);
   }
 }
 
 TEST_F(OptionTest, ASecondXRestartsTheFadeAndSavesAgain) {
-  playMode = PLAY_STORY;
+  session().playMode = PLAY_STORY;
   OptionSceneController* option = open(0);
   OptionSceneData& d = dataOf(option);
   frames(15);  // the fade-in
@@ -211,9 +211,9 @@ TEST_F(OptionTest, ASecondXRestartsTheFadeAndSavesAgain) {
   ASSERT_EQ(game->sceneStack->slots[1], option);
   // The keys still act while it fades.
   d.item = OPTION_BGM_VOLUME;
-  bgmVolume = 40;
+  session().bgmVolume = 40;
   press(DIK_RIGHT);
-  EXPECT_EQ(bgmVolume, 41);
+  EXPECT_EQ(session().bgmVolume, 41);
   std::remove("SYSTEM_DATA.bin");
   dxtest::setKey(DIK_X, true);
   frames(1);
@@ -242,8 +242,8 @@ TEST_F(OptionTest, TheBoardShowsKnobsPercentagesAndTheCursor) {
     dir->write(path, menutest::pngBytes(8, 8, 0xFF202020));
   }
   dir->write("Resource/画像/システム関連/command_cursol.png", menutest::pngBytes(240, 60, 0xFFFFFFFF));
-  bgmVolume = 40;  // knob at 40 * 370 / 100 + 230 = 378
-  seVolume = 75;   // 277.5 truncated: 507
+  session().bgmVolume = 40;  // knob at 40 * 370 / 100 + 230 = 378
+  session().seVolume = 75;   // 277.5 truncated: 507
   const OptionDrawCase cases[] = {
       {OPTION_WINDOW_MODE, 1, 145, 165}, {OPTION_WINDOW_MODE, 0, 315, 165}, {OPTION_BGM_VOLUME, 1, 362, 268},
       {OPTION_SE_VOLUME, 1, 491, 348},   {OPTION_RESET_SAVE, 1, 200, 430},
@@ -278,7 +278,7 @@ TEST_F(OptionTest, TheBoardShowsKnobsPercentagesAndTheCursor) {
     EXPECT_EQ(cursorX, c.cursorX);
     EXPECT_EQ(cursorY, c.cursorY);
     // Ten frames each of the four cursor frames.
-    EXPECT_EQ(cursorHandle, d.cursorFrames[((activeFrameCount - 1) % 40) / 10]);
+    EXPECT_EQ(cursorHandle, d.cursorFrames[((session().activeFrameCount - 1) % 40) / 10]);
     EXPECT_EQ(resetHandle, c.item == OPTION_RESET_SAVE ? d.resetButtonSelected : d.resetButton);
     EXPECT_TRUE(bgmText);
     EXPECT_TRUE(seText);

@@ -8,7 +8,7 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 namespace {
@@ -73,22 +73,22 @@ TEST_F(StageSelectTest, CardsAndModesFollowTheProgress) {
     rebuildSave();
     for (int chapter : c.unlockedChapters) unlockChapters({chapter});
     for (int flag : c.flags) systemData.flags[flag] = 1;
-    debugMode = c.debug;
+    session().debugMode = c.debug;
     Flip3DSceneData& d = open();
     EXPECT_EQ(storyChapters(d), c.chapters);
     EXPECT_EQ(d.cards[PLAY_SUB_SCENARIO].size(), c.subScenarios);
     EXPECT_EQ(d.layers.size(), 1 + d.cards[0].size() + d.cards[1].size() + d.cards[2].size());
-    EXPECT_EQ(playMode, PLAY_STORY);
+    EXPECT_EQ(session().playMode, PLAY_STORY);
     press(DIK_UP);
-    EXPECT_EQ(playMode, PLAY_EXTRA);
+    EXPECT_EQ(session().playMode, PLAY_EXTRA);
     press(DIK_UP);
-    EXPECT_EQ(playMode, c.modes == 3 ? PLAY_SUB_SCENARIO : PLAY_STORY);
+    EXPECT_EQ(session().playMode, c.modes == 3 ? PLAY_SUB_SCENARIO : PLAY_STORY);
     press(DIK_DOWN);
-    EXPECT_EQ(playMode, PLAY_EXTRA);
+    EXPECT_EQ(session().playMode, PLAY_EXTRA);
     press(DIK_DOWN);
-    EXPECT_EQ(playMode, PLAY_STORY);
+    EXPECT_EQ(session().playMode, PLAY_STORY);
     press(DIK_DOWN);  // wraps to the last mode
-    EXPECT_EQ(playMode, c.modes - 1);
+    EXPECT_EQ(session().playMode, c.modes - 1);
   }
 }
 
@@ -109,11 +109,11 @@ TEST_F(StageSelectTest, NightmareNeedsItsFlagAndOtherModesStayNormal) {
   for (const DifficultyCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.nightmareFlag << c.debug << c.mode << c.presses);
     systemData.flags[SAVE_FLAG_NIGHTMARE_UNLOCKED] = c.nightmareFlag ? 1 : 0;
-    debugMode = c.debug;
+    session().debugMode = c.debug;
     open();
     if (c.mode == PLAY_EXTRA) press(DIK_UP);
     for (int i = 0; i < c.presses; ++i) press(DIK_C);
-    EXPECT_EQ(difficulty, c.expected);
+    EXPECT_EQ(session().difficulty, c.expected);
   }
 }
 
@@ -150,7 +150,7 @@ TEST_F(StageSelectTest, ClearedChaptersAskWhetherToSkipTheStory) {
     if (!left) {
       EXPECT_EQ(d.skipBoxOpen, c.boxOpen ? 1 : 0);
     }
-    EXPECT_EQ(difficulty, DIFFICULTY_HARD);
+    EXPECT_EQ(session().difficulty, DIFFICULTY_HARD);
   }
 }
 
@@ -267,7 +267,7 @@ TEST_F(StageSelectTest, CardPicturesFallBack) {
 }
 
 TEST_F(StageSelectTest, HoldingRightFlipsSlowlyThenFaster) {
-  debugMode = true;
+  session().debugMode = true;
   Flip3DSceneData& d = open();
   dxtest::setKey(DIK_RIGHT, true);
   frames(24);
@@ -286,10 +286,10 @@ TEST_F(StageSelectTest, HoldingRightFlipsSlowlyThenFaster) {
   EXPECT_EQ(cards[0]->x, -400);  // left behind in the -2 slot
   EXPECT_EQ(cards[5]->x, 1000);
   EXPECT_EQ(cards[6]->x, 1000);  // never laid out: its start rectangle
-  EXPECT_EQ(easingMode, EASE_EXPO);
+  EXPECT_EQ(session().easingMode, EASE_EXPO);
   press(DIK_X);
   EXPECT_EQ(handOvers(), Strings{"title"});
-  EXPECT_EQ(easingMode, EASE_LINEAR);
+  EXPECT_EQ(session().easingMode, EASE_LINEAR);
 }
 
 TEST_F(StageSelectTest, OpensWithTheRuleWipeOverRecolouredCastles) {
@@ -350,7 +350,7 @@ TEST_F(StageSelectTest, BothKeysToggleTheSkipCursor) {
     frames(1);
     EXPECT_EQ(d.skipCursor, c.expected);
     EXPECT_EQ(d.skipBoxOpen, 1);
-    EXPECT_EQ(difficulty, DIFFICULTY_NORMAL);  // C is not read while asking
+    EXPECT_EQ(session().difficulty, DIFFICULTY_NORMAL);  // C is not read while asking
   }
 }
 
@@ -413,7 +413,7 @@ TEST_F(StageSelectTest, TheClearedMarkFollowsTheDifficultyAndTheRecords) {
     systemData.stageRecords[5] = chapterNamedLikeIt;
     for (int i = 0; i < c.cPresses; ++i) press(DIK_C);
     for (int m = PLAY_STORY; m < c.mode; ++m) press(DIK_UP);
-    ASSERT_EQ(playMode, c.mode);
+    ASSERT_EQ(session().playMode, c.mode);
     dxtest::enableTrace(true);
     dxtest::clearTrace();
     frames(1);
@@ -538,7 +538,7 @@ std::vector<unsigned char> silentWav() {
 
 TEST_F(StageSelectTest, MusicLoopsAtTheCurrentVolumeAndStopsOnLeaving) {
   dir->write("Resource/音響/BGM/旅路はいずこに.mp3", silentWav());
-  bgmVolume = 50;
+  session().bgmVolume = 50;
   Flip3DSceneData& d = open();
   ASSERT_GT(d.bgm, 0);
   auto soundCalls = [&](const char* op) {
@@ -556,7 +556,7 @@ TEST_F(StageSelectTest, MusicLoopsAtTheCurrentVolumeAndStopsOnLeaving) {
   EXPECT_EQ(dxIsSoundPlaying(d.bgm), 1);
 
   dxtest::clearTrace();
-  bgmVolume = 40;
+  session().bgmVolume = 40;
   frames(1);
   EXPECT_TRUE(soundCalls("play").empty());  // still playing
   EXPECT_EQ(soundCalls("volume"), std::vector<int>{102});

@@ -5,7 +5,7 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/keys.h"
 #include "support/headless.h"
 
@@ -15,14 +15,6 @@ using testsupport::PlatformTest;
 
 class KeysTest : public PlatformTest {
  protected:
-  void SetUp() override {
-    PlatformTest::SetUp();
-    theGame = &game;
-  }
-  void TearDown() override {
-    theGame = nullptr;
-    PlatformTest::TearDown();
-  }
   Game game;
 };
 
@@ -115,7 +107,7 @@ TEST_F(KeysTest, StackOperations) {
   EXPECT_EQ(second->updateFlag, 1);
 
   // Push with keep-below 0: the scene below stops updating.
-  overlayActive = true;
+  session().overlayActive = true;
   auto* overlay = new Probe(&game, &destroyed, 2);
   game.pushOverlay(overlay, 0);
   EXPECT_EQ(game.sceneStack->slots[1], overlay);
@@ -127,10 +119,10 @@ TEST_F(KeysTest, StackOperations) {
   auto* third = new Probe(&game, &destroyed, 3);
   game.pushOverlay(third, 1);
   EXPECT_EQ(overlay->updateFlag, 1);
-  overlayActive = true;
+  session().overlayActive = true;
   game.pushOverlay(new Probe(&game, &destroyed, 4), 0);
   EXPECT_EQ(destroyed.back(), 4);
-  EXPECT_FALSE(overlayActive);
+  EXPECT_FALSE(session().overlayActive);
 
   // Pops remove from the top; the bottom gets its update back when slot 1 empties.
   game.popOverlay();
@@ -154,13 +146,13 @@ TEST_F(KeysTest, NTogglesDebugModeOncePerSteppedScene) {
   auto* b = new Probe(&game, &destroyed, 1);
   game.changeScene(a, 1, 0);
   game.pushOverlay(b, 1);
-  debugMode = false;
+  session().debugMode = false;
   dxtest::setKey(DIK_N, true);
   game.updateKeys();
   stepScene(a);
-  EXPECT_TRUE(debugMode);
+  EXPECT_TRUE(session().debugMode);
   stepScene(b);
-  EXPECT_FALSE(debugMode);  // toggled again by the second scene
+  EXPECT_FALSE(session().debugMode);  // toggled again by the second scene
   EXPECT_EQ(a->updates, 1);
   dxtest::setKey(DIK_N, false);
   game.clearScenes();

@@ -6,7 +6,7 @@
 #include "platform/encode.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/layer.h"
 #include "shell/window_layer.h"
 #include "support/headless.h"
@@ -15,17 +15,17 @@ namespace {
 
 // Steps a layer as stepScene does, one frame later each time.
 void stepFrame(BaseLayer& layer) {
-  ++activeFrameCount;
+  ++session().activeFrameCount;
   layer.stepTracks();
 }
 
 class TweenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    activeFrameCount = 100;
-    easingMode = EASE_LINEAR;
+    session().activeFrameCount = 100;
+    session().easingMode = EASE_LINEAR;
   }
-  void TearDown() override { easingMode = EASE_LINEAR; }
+  void TearDown() override { session().easingMode = EASE_LINEAR; }
 };
 
 TEST_F(TweenTest, FadeInReachesFullOnTheThirteenthStep) {
@@ -57,7 +57,7 @@ TEST_F(TweenTest, FallingLinearShortTweenEndsOnSecondStepExactly) {
 }
 
 TEST_F(TweenTest, ExpoEndsByTimeNotByTolerance) {
-  easingMode = EASE_EXPO;
+  session().easingMode = EASE_EXPO;
   BaseLayer layer;
   layer.x = 0;
   layer.addTween(2000, 100, TWEEN_X);
@@ -89,7 +89,7 @@ TEST_F(TweenTest, LinearStepsToTheBit) {
 }
 
 TEST_F(TweenTest, ExpoStepsToTheBit) {
-  easingMode = EASE_EXPO;
+  session().easingMode = EASE_EXPO;
   // 0 -> 2000: the exponent tf * -10 / d and the power of two are each
   // rounded to float once; 1 - q and the rest are double. A 21 ms tween's
   // first step is one where float arithmetic would differ in both.
@@ -112,7 +112,7 @@ TEST_F(TweenTest, ExpoStepsToTheBit) {
 }
 
 TEST_F(TweenTest, SineFollowsTheQuarterWave) {
-  easingMode = EASE_SINE;
+  session().easingMode = EASE_SINE;
   // Every step of a 0 -> 100 tween to the bit: tf / d is double, the angle
   // and its sine are each rounded to float once (a 25 ms tween's first step
   // is one where a float quotient would differ, an 80 ms one's where sinf
@@ -305,10 +305,8 @@ class ConfirmTest : public testsupport::PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    theGame = &game;
   }
   void TearDown() override {
-    theGame = nullptr;
     PlatformTest::TearDown();
   }
   // One frame with the given keys pressed.

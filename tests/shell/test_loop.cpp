@@ -6,7 +6,7 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/layer.h"
 #include "shell/scene_factory.h"
 #include "support/headless.h"
@@ -43,7 +43,7 @@ class LoopTest : public ::testing::Test {
     dxtest::setClock(1000);
     dxtest::clearKeys();
     dxtest::setWindowActive(true);
-    debugMode = false;
+    session().debugMode = false;
     game.startUp();
     scene = new TimedScene(&game);
     game.changeScene(scene, 1, 0);
@@ -108,13 +108,13 @@ TEST_F(LoopTest, FastFrameInBetweenDoesNotRestartTheCount) {
 TEST_F(LoopTest, InactiveWindowDrawsButDoesNotUpdate) {
   BaseLayer layer;
   scene->data->layers.push_back(&layer);
-  easingMode = EASE_LINEAR;
+  session().easingMode = EASE_LINEAR;
   layer.addTween(1000, 10000, TWEEN_X);
   ASSERT_TRUE(game.iterate());
   ASSERT_TRUE(game.iterate());
   const double x = layer.x;
   EXPECT_GT(x, 0);
-  uint32_t frames = activeFrameCount;
+  uint32_t frames = session().activeFrameCount;
   int updates = scene->updates;
   int draws = scene->counting->draws;
   unsigned drawn = game.drawnFrames;
@@ -122,14 +122,14 @@ TEST_F(LoopTest, InactiveWindowDrawsButDoesNotUpdate) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(game.iterate());
   EXPECT_EQ(scene->updates, updates);
   EXPECT_EQ(layer.x, x) << "tweens stand still";
-  EXPECT_EQ(activeFrameCount, frames);
+  EXPECT_EQ(session().activeFrameCount, frames);
   EXPECT_EQ(game.drawnFrames, drawn + 3);
   EXPECT_EQ(scene->counting->draws, draws + 3);
   dxtest::setWindowActive(true);
   ASSERT_TRUE(game.iterate());
   EXPECT_EQ(scene->updates, updates + 1);
   EXPECT_GT(layer.x, x);
-  EXPECT_EQ(activeFrameCount, frames + 1);
+  EXPECT_EQ(session().activeFrameCount, frames + 1);
   scene->data->layers.clear();
 }
 
@@ -189,7 +189,7 @@ TEST_F(LoopTest, FpsTextOnlyInDebugMode) {
   dxtest::clearTrace();
   ASSERT_TRUE(game.iterate());
   for (const auto& call : dxtest::drawTrace()) EXPECT_NE(call.op, "text");
-  debugMode = true;
+  session().debugMode = true;
   dxtest::clearTrace();
   ASSERT_TRUE(game.iterate());
   bool fpsShown = false;
@@ -197,7 +197,7 @@ TEST_F(LoopTest, FpsTextOnlyInDebugMode) {
     if (call.op == "text" && call.text == "fps:0.0") fpsShown = call.x[0] == 660 && call.y[0] == 560;
   }
   EXPECT_TRUE(fpsShown);
-  debugMode = false;
+  session().debugMode = false;
   dxtest::enableTrace(false);
 }
 

@@ -31,19 +31,12 @@ void write16(Bytes& b, size_t at, int v) {
   b[at + 1] = static_cast<unsigned char>((v >> 8) & 0xFF);
 }
 
-// Every test runs in its own empty folder with the initial option settings.
+// Every test runs in its own empty folder with a fresh session (the initial
+// option settings).
 class SystemDataTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    windowModeSetting = 1;
-    bgmVolume = 75;
-    seVolume = 75;
-  }
-  void TearDown() override {
-    windowModeSetting = 1;
-    bgmVolume = 75;
-    seVolume = 75;
-  }
+  void SetUp() override { testsupport::resetSession(); }
+  void TearDown() override { testsupport::resetSession(); }
   Bytes saveBytes() const { return testsupport::readFile(dir.path() + "/SYSTEM_DATA.bin"); }
   void writeSave(const Bytes& bytes) const { dir.write("SYSTEM_DATA.bin", bytes); }
   void addExtra(const char* sjisName) const { dir.write(std::string("ExStageData/") + sjisName, "x"); }
@@ -103,6 +96,21 @@ TEST_F(SystemDataTest, FirstStartWritesTheDefaults) {
   }
 }
 
+TEST_F(SystemDataTest, ANewSaveStartsWithTheInitialOptions) {
+  // A new run starts windowed with both volumes at 75, and the first start
+  // writes them as they are: window mode, music, effects.
+  EXPECT_EQ(session().windowModeSetting, 1);
+  EXPECT_EQ(session().bgmVolume, 75);
+  EXPECT_EQ(session().seVolume, 75);
+  const SystemData data = makeDefaultSystemData();
+  EXPECT_EQ(data.stageRecords.size(), 36u);
+  const Bytes file = saveBytes();
+  ASSERT_GE(file.size(), 6u);
+  EXPECT_EQ(read16(file, 0), 1);
+  EXPECT_EQ(read16(file, 2), 75);
+  EXPECT_EQ(read16(file, 4), 75);
+}
+
 TEST_F(SystemDataTest, ScoresStatisticsAndFlagsRoundTrip) {
   SystemData data = makeDefaultSystemData();
   fillRecord(data.stageRecords[7], 3);  // STAGE3_HARD
@@ -123,9 +131,9 @@ TEST_F(SystemDataTest, ScoresStatisticsAndFlagsRoundTrip) {
   data.titleFlags[0] = 1;
   data.titleFlags[11] = 1;
   data.reservedArrays[2][199] = -7;
-  windowModeSetting = 0;
-  bgmVolume = 40;
-  seVolume = 100;
+  session().windowModeSetting = 0;
+  session().bgmVolume = 40;
+  session().seVolume = 100;
   data.save(0);
 
   const Bytes file = saveBytes();
@@ -138,14 +146,14 @@ TEST_F(SystemDataTest, ScoresStatisticsAndFlagsRoundTrip) {
   EXPECT_EQ(read16(file, 300 + 110), 1);
   EXPECT_EQ(read16(file, 300 + 1990 + 6), -7);
 
-  windowModeSetting = 1;
-  bgmVolume = 75;
-  seVolume = 75;
+  session().windowModeSetting = 1;
+  session().bgmVolume = 75;
+  session().seVolume = 75;
   SystemData back = makeDefaultSystemData();
   EXPECT_EQ(saveBytes(), file) << "loading must not rewrite a readable save";
-  EXPECT_EQ(windowModeSetting, 0);
-  EXPECT_EQ(bgmVolume, 40);
-  EXPECT_EQ(seVolume, 100);
+  EXPECT_EQ(session().windowModeSetting, 0);
+  EXPECT_EQ(session().bgmVolume, 40);
+  EXPECT_EQ(session().seVolume, 100);
   const StageRecord& r = back.stageRecords[7];
   EXPECT_EQ(r.name, "STAGE3_HARD");
   EXPECT_EQ(r.maxMagicDamage, 300);
@@ -275,7 +283,7 @@ TEST_F(SystemDataTest, ResetKeepsTheLastingFlagsAndOptions) {
   data.statistics.golemsByKind[3] = 2;
   data.titleFlags[4] = 1;
   data.reservedArrays[0][0] = 3;
-  bgmVolume = 20;
+  session().bgmVolume = 20;
 
   data.reset();
   const int kept[8] = {1, 0, 1, 1, 1, 0, 0, 1};
@@ -287,7 +295,7 @@ TEST_F(SystemDataTest, ResetKeepsTheLastingFlagsAndOptions) {
   EXPECT_EQ(data.stageRecords[10].cleared, 0);
   EXPECT_EQ(data.stageRecords[10].scores[4], 0);
   EXPECT_EQ(data.stageRecords[0].unlocked, 1);
-  EXPECT_EQ(bgmVolume, 20);
+  EXPECT_EQ(session().bgmVolume, 20);
   EXPECT_EQ(saveBytes(), savefile::encode(data)) << "the reset saves";
 }
 
@@ -322,9 +330,9 @@ class DamagedSaveTest : public SystemDataTest {
     data.statistics.playFrames = 4242;
     data.statistics.golemKinds = 3;
     data.titleFlags[199] = 1;
-    bgmVolume = 10;
-    seVolume = 20;
-    windowModeSetting = 0;
+    session().bgmVolume = 10;
+    session().seVolume = 20;
+    session().windowModeSetting = 0;
     good = savefile::encode(data);
     SystemDataTest::SetUp();  // options back to their initial values
   }
@@ -337,11 +345,11 @@ TEST_F(DamagedSaveTest, EveryCutLoadsWhatItHolds) {
   for (size_t cut = 0; cut <= good.size(); cut += (cut < 5100 || cut > good.size() - 200) ? 1 : 37) {
     SCOPED_TRACE(cut);
     SystemData data = defaults;
-    windowModeSetting = 1;
-    bgmVolume = 75;
+    session().windowModeSetting = 1;
+    session().bgmVolume = 75;
     savefile::decode(good.data(), cut, data);
-    EXPECT_EQ(windowModeSetting, cut >= 2 ? 0 : 1);
-    EXPECT_EQ(bgmVolume, cut >= 4 ? 10 : 75);
+    EXPECT_EQ(session().windowModeSetting, cut >= 2 ? 0 : 1);
+    EXPECT_EQ(session().bgmVolume, cut >= 4 ? 10 : 75);
     EXPECT_EQ(data.flags[SAVE_FLAG_NIGHTMARE_UNLOCKED], cut >= 14 ? 1 : 0);
     EXPECT_EQ(data.statistics.playFrames, cut >= 104 ? 4242 : 0);
     EXPECT_EQ(data.statistics.golemKinds, cut >= 136 ? 3 : 0);
@@ -423,9 +431,9 @@ TEST_F(DamagedSaveTest, OptionsOutOfRangeAreBroughtBack) {
     write16(file, 4, c.se);
     SystemData data = makeDefaultSystemData();
     savefile::decode(file.data(), file.size(), data);
-    EXPECT_EQ(windowModeSetting, c.wantWindow);
-    EXPECT_EQ(bgmVolume, c.wantBgm);
-    EXPECT_EQ(seVolume, c.wantSe);
+    EXPECT_EQ(session().windowModeSetting, c.wantWindow);
+    EXPECT_EQ(session().bgmVolume, c.wantBgm);
+    EXPECT_EQ(session().seVolume, c.wantSe);
   }
 }
 

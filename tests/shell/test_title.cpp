@@ -11,7 +11,7 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/scene_factory.h"
 #include "shell/system_data.h"
 #include "shell/title_scene.h"
@@ -126,12 +126,7 @@ class TitleTest : public ::testing::Test {
     dxtest::clearKeys();
     dxtest::setJoypad(0);
     dxtest::setWindowActive(true);
-    activeFrameCount = 0;
-    logoVoicePlayed = false;
-    debugMode = false;
-    overlayActive = false;
-    bgmVolume = 75;
-    seVolume = 75;
+    testsupport::resetSession();
     opened = Opened();
     savedFactory = sceneFactory();
     sceneFactory() = SceneFactory();
@@ -165,8 +160,7 @@ class TitleTest : public ::testing::Test {
     dxtest::clearKeys();
     dxtest::enableTrace(false);
     dxtest::clearTrace();
-    debugMode = false;
-    overlayActive = false;
+    testsupport::resetSession();
   }
 
   // One iteration of the loop with exactly these keys down.
@@ -178,7 +172,7 @@ class TitleTest : public ::testing::Test {
   }
   // Runs frames until the update about to run sees activeFrameCount == f.
   void runUntil(unsigned f) {
-    while (activeFrameCount < f) ASSERT_TRUE(frame());
+    while (session().activeFrameCount < f) ASSERT_TRUE(frame());
   }
   TitleSceneController* title() const {
     return dynamic_cast<TitleSceneController*>(game.sceneStack->slots[0]);
@@ -220,7 +214,7 @@ TEST_F(TitleTest, LogoFadesInHoldsAndFadesOutWithTheVoiceOnce) {
   int voices = 0;
   for (auto [f, alpha] : steps) {
     SCOPED_TRACE(f);
-    while (activeFrameCount < f) {
+    while (session().activeFrameCount < f) {
       ASSERT_TRUE(frame());
       for (const dxtest::SoundCall& c : dxtest::soundTrace()) voices += c.op == "music";
     }
@@ -250,7 +244,7 @@ TEST_F(TitleTest, LogoFadesInHoldsAndFadesOutWithTheVoiceOnce) {
   game.changeScene(new TitleSceneController(&game), 1, 0);
   ASSERT_TRUE(frame());
   EXPECT_EQ(title()->mode, TITLE_FADE_IN);
-  EXPECT_EQ(title()->phaseStart, activeFrameCount - 1);
+  EXPECT_EQ(title()->phaseStart, session().activeFrameCount - 1);
   for (int i = 0; i < 30; ++i) {
     ASSERT_TRUE(frame());
     for (const dxtest::SoundCall& c : dxtest::soundTrace()) EXPECT_NE(c.op, "music");
@@ -349,7 +343,7 @@ TEST_F(TitleTest, StartWavesOutIntoTheStageSelect) {
   };
   ASSERT_TRUE(frame());
   ASSERT_TRUE(frame({DIK_Z}));
-  const unsigned start = activeFrameCount;
+  const unsigned start = session().activeFrameCount;
   ASSERT_TRUE(frame({DIK_Z}));
   TitleSceneData& d = titleData();
   EXPECT_EQ(title()->mode, TITLE_STARTING);
@@ -370,13 +364,13 @@ TEST_F(TitleTest, StartWavesOutIntoTheStageSelect) {
     EXPECT_EQ(rows[r].x[0], static_cast<int>(2 * std::cos((1 + i) / 180.0 * 3.1415927410125732 * 3))) << i;
     EXPECT_EQ(rows[r].blendParam, 255) << "still for 120 frames";
   }
-  while (activeFrameCount < start + 150) ASSERT_TRUE(frame());
+  while (session().activeFrameCount < start + 150) ASSERT_TRUE(frame());
   EXPECT_EQ(blendOf(d.titleImage), 3 * (205 - 149)) << "then fading out";
   while (opened.count == 0) {
-    ASSERT_LE(activeFrameCount, start + 221);
+    ASSERT_LE(session().activeFrameCount, start + 221);
     ASSERT_TRUE(frame());
   }
-  EXPECT_EQ(activeFrameCount, start + 222) << "replaced on the 221st frame after the confirm";
+  EXPECT_EQ(session().activeFrameCount, start + 222) << "replaced on the 221st frame after the confirm";
   EXPECT_EQ(opened.screen, "stageSelect");
   EXPECT_EQ(title(), nullptr);
 }
@@ -398,7 +392,7 @@ TEST_F(TitleTest, OptionOpensOverTheTitleAndCollectionReplacesIt) {
   EXPECT_EQ(opened.screen, "option");
   EXPECT_EQ(opened.argument, "0");
   ASSERT_NE(game.sceneStack->slots[1], nullptr);
-  EXPECT_TRUE(overlayActive) << "the overlay keeps the title's sounds";
+  EXPECT_TRUE(session().overlayActive) << "the overlay keeps the title's sounds";
   EXPECT_EQ(title()->updateFlag, 0);
   ASSERT_TRUE(frame({DIK_UP}));
   EXPECT_EQ(titleData().cursor, MENU_OPTION) << "the title stops updating below the overlay";
@@ -406,14 +400,14 @@ TEST_F(TitleTest, OptionOpensOverTheTitleAndCollectionReplacesIt) {
 
   // The music plays on under the overlay and follows the volume at once.
   EXPECT_EQ(soundOps("stop", titleData().bgm), 0);
-  bgmVolume = 40;
+  session().bgmVolume = 40;
   ASSERT_TRUE(frame());
   std::vector<int> volumes;
   for (const dxtest::SoundCall& c : dxtest::soundTrace()) {
     if (c.op == "volume" && c.handle == titleData().bgm) volumes.push_back(c.arg);
   }
   EXPECT_EQ(volumes, std::vector<int>{102});
-  bgmVolume = 75;
+  session().bgmVolume = 75;
 
   game.popOverlay();
   ASSERT_TRUE(frame());
@@ -430,16 +424,16 @@ TEST_F(TitleTest, DebugStageJumpsOnlyOnTheOptionEntry) {
     return new OtherScreen(g, "battle", stage);
   };
   toMenu();
-  debugMode = true;
+  session().debugMode = true;
   ASSERT_TRUE(frame({DIK_3}));
   EXPECT_EQ(opened.count, 0) << "the cursor is on start";
   ASSERT_TRUE(frame({DIK_DOWN}));
   ASSERT_TRUE(frame());
   ASSERT_TRUE(frame({DIK_DOWN}));
-  debugMode = false;
+  session().debugMode = false;
   ASSERT_TRUE(frame({DIK_3}));
   EXPECT_EQ(opened.count, 0) << "only in debug mode";
-  debugMode = true;
+  session().debugMode = true;
   ASSERT_TRUE(frame({DIK_E}));
   EXPECT_EQ(opened.screen, "battle");
   EXPECT_EQ(opened.argument, "STAGE13");
@@ -460,7 +454,7 @@ TEST_F(TitleTest, DebugJumpNeverReplacesTheOptionJustOpened) {
   ASSERT_TRUE(frame({DIK_DOWN}));
   ASSERT_TRUE(frame());
   ASSERT_TRUE(frame({DIK_DOWN}));  // option
-  debugMode = true;
+  session().debugMode = true;
   ASSERT_TRUE(frame({DIK_Z}));
   ASSERT_TRUE(frame({DIK_Z, DIK_3}));  // Z confirms on its second frame, 3 is pressed
   EXPECT_EQ(opened.screen, "option");

@@ -3,9 +3,9 @@
 // and the title.
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scriptSources() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "scripts"; }
+fs::path scriptSources() { return fs::path(SOURCE_DIR) / "content" / "scripts"; }
 
 std::string readUtf8(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -61,7 +61,8 @@ std::vector<std::string> wordsOf(const std::string& line) {
       pos += w.size();
     }
   }
-  bool rest = pos >= line.size() || line[pos] == ' ' || (pos + 1 == line.size() && std::strchr("plrc", line[pos]));
+  bool rest =
+      pos >= line.size() || line[pos] == ' ' || (pos + 1 == line.size() && std::strchr("plrc", line[pos]));
   if (!rest) found.push_back("");
   return found;
 }
@@ -86,11 +87,13 @@ TEST_F(DemoContentTest, EveryCommandLineIsKnownAndTheDemoUsesEveryWord) {
     for (const std::string& l : lines(body)) {
       if (l.empty() || l[0] != '@') continue;
       std::vector<std::string> words = wordsOf(l);
-      EXPECT_EQ(std::count(words.begin(), words.end(), ""), 0) << dxSjisToUtf8(name) << ": " << dxSjisToUtf8(l);
+      EXPECT_EQ(std::count(words.begin(), words.end(), ""), 0)
+          << dxSjisToUtf8(name) << ": " << dxSjisToUtf8(l);
     }
   }
   std::set<std::string> used;
-  for (const char* name : {"ストーリーデモ.txt", "ストーリーデモ続き.txt", "解放メッセージ.txt", "ストーリーデモ割り込み.txt"}) {
+  for (const char* name :
+       {"ストーリーデモ.txt", "ストーリーデモ続き.txt", "解放メッセージ.txt", "ストーリーデモ割り込み.txt"}) {
     ASSERT_TRUE(scripts.count(name)) << dxSjisToUtf8(name);
     for (const std::string& l : lines(scripts[name])) {
       if (!l.empty() && l[0] == '@') {

@@ -6,6 +6,7 @@
 
 #include "platform/encode.h"
 #include "story_fixture.h"
+#include "shell/session.h"
 
 using storytest::handOvers;
 using storytest::StoryTest;
@@ -249,9 +250,9 @@ TEST_F(NovelSceneTest, HandOverCommands) {
 TEST_F(NovelSceneTest, RemoveCommandEndsAnOverlayAndClearsOverlayActive) {
   script("t.txt", "A@ノベルシーン消去\r\n");
   openOverlay("t.txt");
-  EXPECT_TRUE(overlayActive);
+  EXPECT_TRUE(session().overlayActive);
   frames(2);
-  EXPECT_FALSE(overlayActive);
+  EXPECT_FALSE(session().overlayActive);
   EXPECT_NE(story(), nullptr);
   frames(1);
   EXPECT_EQ(story(), nullptr);
@@ -373,7 +374,7 @@ TEST_F(NovelSceneTest, DebugKeysPlayTheEndingAndReload) {
   script("解放メッセージ.txt", "解放");
   openBottom("t.txt");
   frames(3);
-  debugMode = true;
+  session().debugMode = true;
   tap(DIK_R);
   EXPECT_EQ(story()->scriptName, "t.txt");
   EXPECT_EQ(line(0), "A");  // started over

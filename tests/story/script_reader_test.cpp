@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "story_fixture.h"
+#include "shell/session.h"
 
 using storytest::ReaderRig;
 using storytest::StoryTest;
@@ -178,7 +179,7 @@ TEST_F(ReaderTest, CommandsChangeTheScene) {
   EXPECT_DOUBLE_EQ(rig.data.characters[3]->scale, 1.5);
   EXPECT_DOUBLE_EQ(rig.data.characters[4]->scale, 0.5);
   EXPECT_EQ(rig.data.characters[5]->mirror, 1);
-  EXPECT_EQ(easingMode, EASE_EXPO);
+  EXPECT_EQ(session().easingMode, EASE_EXPO);
   EXPECT_EQ(rig.reader.msPerStep, MESSAGE_SPEED_SLOW_MS);
   EXPECT_EQ(rig.data.messageWindow->alpha, 255);
   EXPECT_EQ(rig.data.nameWindow->alpha, 255);
@@ -188,6 +189,45 @@ TEST_F(ReaderTest, CommandsChangeTheScene) {
   EXPECT_EQ(rig.reader.stageNumber, 4);
   EXPECT_EQ(rig.reader.toStageSelect, 1);
   EXPECT_EQ(rig.line(0), "");  // commands leave no text behind
+}
+
+// 移動 slot dx dy ms: the slot's x and y tweened by dx and dy from where the
+// slot stands, over ms truncated; a fast run moves it at once.
+TEST_F(ReaderTest, MoveTweensTheCharacterFromWhereItStands) {
+  struct Case {
+    const char* command;
+    int skipLevel;
+    double x, y;
+    int ms;
+  };
+  const Case cases[] = {
+      {"@移動 2 15 -25 300", SKIP_NONE, 45, 15, 300},
+      {"@移動 2 -40.5 8 250.9", SKIP_NONE, -10.5, 48, 250},
+      {"@移動 2 15 -25 300", SKIP_FAST, 45, 15, 0},
+      {"@移動 2 0 0 0", SKIP_NONE, 30, 40, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    script("t.txt", std::string("@キャラ位置 2 30 40\r\n") + c.command + "\r\nX");
+    ReaderRig rig("t.txt");
+    rig.steps(1);
+    const CharactorLayer& layer = *rig.data.characters[2];
+    const size_t before = layer.tracks.size();
+    const size_t otherBefore = rig.data.characters[1]->tracks.size();
+    rig.reader.skipLevel = c.skipLevel;
+    rig.steps(1);
+    ASSERT_EQ(layer.tracks.size(), before + 2);
+    const TweenTrack& tx = *layer.tracks[before];
+    const TweenTrack& ty = *layer.tracks[before + 1];
+    EXPECT_DOUBLE_EQ(tx.target[TWEEN_X], c.x);
+    EXPECT_EQ(tx.durationMs[TWEEN_X], c.ms);
+    EXPECT_EQ(tx.durationMs[TWEEN_Y], -1);
+    EXPECT_DOUBLE_EQ(ty.target[TWEEN_Y], c.y);
+    EXPECT_EQ(ty.durationMs[TWEEN_Y], c.ms);
+    EXPECT_EQ(ty.durationMs[TWEEN_X], -1);
+    // Only that slot moves.
+    EXPECT_EQ(rig.data.characters[1]->tracks.size(), otherBefore);
+  }
 }
 
 TEST_F(ReaderTest, WordsBackToBackRunInTableOrder) {
@@ -309,8 +349,8 @@ TEST_F(ReaderTest, SystemSaveSetsItsFlagAndAlwaysSaves) {
 }
 
 TEST_F(ReaderTest, SoundAndMusicCommandsCallThePlatform) {
-  seVolume = 40;
-  bgmVolume = 60;
+  session().seVolume = 40;
+  session().bgmVolume = 60;
   script("t.txt", "@音楽 m.mp3\r\n@効果音 s.wav\r\n@ＳＥ停止\r\n@音消去\r\n");
   ReaderRig rig("t.txt");
   dxtest::enableTrace(true);
@@ -333,7 +373,7 @@ TEST_F(ReaderTest, SoundAndMusicCommandsCallThePlatform) {
     }
   }
   EXPECT_EQ(rig.line(0), "");
-  seVolume = bgmVolume = 75;
+  session().seVolume = session().bgmVolume = 75;
 }
 
 TEST_F(ReaderTest, HoldingAMovesEveryLayerTenPixelsPerCommand) {

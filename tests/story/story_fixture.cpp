@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/encode.h"
+#include "shell/session.h"
 
 namespace storytest {
 
@@ -28,8 +29,7 @@ SceneController* standInBattle(Game* g, const std::string& stage) {
 
 void StoryTest::SetUp() {
   testsupport::startHeadlessRun();
-  debugMode = false;
-  overlayActive = false;
+  testsupport::resetSession();
   handOvers().clear();
   for (int i = 0; i < 8; ++i) savedFlags[i] = systemData.flags[i];
   for (int16_t& f : systemData.flags) f = 0;
@@ -56,9 +56,7 @@ void StoryTest::TearDown() {
   dxtest::setMouse(0, 0, 0);
   dxtest::enableTrace(false);
   dxtest::clearTrace();
-  debugMode = false;
-  overlayActive = false;
-  easingMode = EASE_LINEAR;
+  testsupport::resetSession();
 }
 
 void StoryTest::script(const std::string& name, const std::string& body) {
@@ -82,7 +80,7 @@ NovelSceneController* StoryTest::openBottom(const std::string& name) {
 }
 
 NovelSceneController* StoryTest::openOverlay(const std::string& name) {
-  overlayActive = true;
+  session().overlayActive = true;
   auto* c = new NovelSceneController(&game, name);
   game.pushOverlay(c, 0);
   return c;

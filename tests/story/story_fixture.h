@@ -12,7 +12,7 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/scene_factory.h"
 #include "shell/system_data.h"
 #include "story/novel_scene.h"

@@ -19,6 +19,10 @@ void useHeadlessDrivers();
 // at 1000 ms, no key, pad button or mouse button down, an active window.
 void startHeadlessRun();
 
+// Every run of the game starts from a fresh session (options, play mode,
+// difficulty, debug flag, frame clock): the one reset all fixtures use.
+void resetSession();
+
 // A fresh temporary folder; the destructor removes it.
 class TempDir {
  public:

@@ -1,6 +1,10 @@
 // The generator's drawing helpers and file writers.
 #include "content.h"
 
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <sstream>
 
 #include "platform/dx.h"
@@ -112,6 +118,58 @@ void writeSound(const std::string& native, int rate, const std::vector<int16_t>&
   if (!ok) fail("cannot write " + native);
 }
 
+// The game's font face (IPA Gothic, else a Japanese-capable face fontconfig
+// offers), opened once per size. Null when there is none.
+TTF_Font* fontOfSize(int sizePx) {
+  static std::string file;
+  static int faceIndex = 0;
+  static bool looked = false;
+  static std::map<int, TTF_Font*> open;
+  if (!looked) {
+    looked = true;
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic:lang=ja"));
+    if (pat != nullptr) {
+      FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+      FcDefaultSubstitute(pat);
+      FcResult result = FcResultNoMatch;
+      FcPattern* match = FcFontMatch(nullptr, pat, &result);
+      FcChar8* path = nullptr;
+      if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+        file = reinterpret_cast<const char*>(path);
+        FcPatternGetInteger(match, FC_INDEX, 0, &faceIndex);
+      }
+      if (match != nullptr) FcPatternDestroy(match);
+      FcPatternDestroy(pat);
+    }
+    if (file.empty() || (!TTF_WasInit() && TTF_Init() != 0)) {
+      std::fprintf(stderr, "make_content: no Japanese font; labels fall back to ASCII dots\n");
+      file.clear();
+    }
+  }
+  if (file.empty()) return nullptr;
+  auto it = open.find(sizePx);
+  if (it != open.end()) return it->second;
+  TTF_Font* font = TTF_OpenFontIndex(file.c_str(), sizePx, faceIndex);
+  if (font == nullptr)
+    std::fprintf(stderr, "make_content: cannot open %s: %s\n", file.c_str(), TTF_GetError());
+  open[sizePx] = font;
+  return font;
+}
+
+// Keeps the ASCII of a text for the dot font, the rest as '?'.
+std::string asciiOf(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if ((c & 0xC0) != 0x80) {
+      out += '?';
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 // --------------------------------------------------------------- Canvas
@@ -214,20 +272,94 @@ void Canvas::blit(const Canvas& src, int x, int y) {
   }
 }
 
+int Canvas::text(int x, int y, const std::string& utf8, uint32_t colour, int sizePx) {
+  if (utf8.empty()) return 0;
+  TTF_Font* font = fontOfSize(std::max(sizePx, 6));
+  if (font == nullptr) {
+    const std::string ascii = asciiOf(utf8);
+    const int scale = std::max(1, sizePx / 8);
+    label(x, y, ascii, colour, scale);
+    int w, h;
+    labelSize(ascii, scale, w, h);
+    return w;
+  }
+  const SDL_Color white{255, 255, 255, 255};
+  SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, utf8.c_str(), white);
+  if (rendered == nullptr) return 0;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(rendered);
+  if (argb == nullptr) return 0;
+  // The glyphs' coverage becomes the ink's alpha over this canvas.
+  Canvas ink(argb->w, argb->h);
+  SDL_LockSurface(argb);
+  for (int j = 0; j < argb->h; ++j) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(argb->pixels) +
+                                                        static_cast<ptrdiff_t>(j) * argb->pitch);
+    for (int i = 0; i < argb->w; ++i) {
+      const uint32_t a = (row[i] >> 24) * (colour >> 24) / 255;
+      ink.pixels[static_cast<size_t>(j) * ink.width + i] = (a << 24) | (colour & 0xFFFFFF);
+    }
+  }
+  SDL_UnlockSurface(argb);
+  const int w = argb->w;
+  SDL_FreeSurface(argb);
+  blit(ink, x, y);
+  return w;
+}
+
+int textWidth(const std::string& utf8, int sizePx) {
+  TTF_Font* font = fontOfSize(std::max(sizePx, 6));
+  if (font == nullptr) {
+    int w, h;
+    labelSize(asciiOf(utf8), std::max(1, sizePx / 8), w, h);
+    return w;
+  }
+  int w = 0, h = 0;
+  if (TTF_SizeUTF8(font, utf8.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+int fittingTextSize(const std::string& utf8, int maxWidth, int maxPx) {
+  for (int px = maxPx; px >= 8; --px)
+    if (textWidth(utf8, px) <= maxWidth) return px;
+  return 0;
+}
+
 Canvas placeholder(int w, int h, uint32_t colour, const std::string& asciiLabel) {
   Canvas c(w, h, colour);
   c.frame(0, 0, w, h, mixRgb(colour, 0xFFFFFFFF, 50) | 0xFF000000u, 2);
-  if (!asciiLabel.empty()) {
-    int r = (colour >> 16) & 255, g = (colour >> 8) & 255, b = colour & 255;
-    uint32_t ink = (r * 299 + g * 587 + b * 114) / 1000 > 150 ? 0xFF000000u : 0xFFFFFFFFu;
+  if (asciiLabel.empty()) return c;
+  int r = (colour >> 16) & 255, g = (colour >> 8) & 255, b = colour & 255;
+  uint32_t ink = (r * 299 + g * 587 + b * 114) / 1000 > 150 ? 0xFF000000u : 0xFFFFFFFFu;
+  const bool ascii = std::none_of(asciiLabel.begin(), asciiLabel.end(), [](char ch) { return ch & 0x80; });
+  int tw = 0, th = 0;
+  labelSize(asciiLabel, 1, tw, th);
+  if (ascii && tw <= w - 8 && th <= h - 8) {
     int scale = 3;
     for (; scale > 1; --scale) {
-      int tw, th;
       labelSize(asciiLabel, scale, tw, th);
       if (tw <= w - 8 && th <= h - 8) break;
     }
     c.centredLabel(asciiLabel, ink, scale);
+    return c;
   }
+  // A Japanese or long name: in the game's font, as large as fits, on two
+  // lines when one would be too small to read.
+  int px = fittingTextSize(asciiLabel, w - 6, std::min(24, h - 6));
+  if (px >= 10 || asciiLabel.find('\n') != std::string::npos) {
+    if (px > 0) c.text((w - textWidth(asciiLabel, px)) / 2, (h - px) / 2 - px / 8, asciiLabel, ink, px);
+    return c;
+  }
+  std::vector<size_t> starts;  // code point starts
+  for (size_t i = 0; i < asciiLabel.size(); ++i)
+    if ((static_cast<unsigned char>(asciiLabel[i]) & 0xC0) != 0x80) starts.push_back(i);
+  const size_t cut = starts[starts.size() / 2];
+  const std::string top = asciiLabel.substr(0, cut), bottom = asciiLabel.substr(cut);
+  px = std::min(fittingTextSize(top, w - 6, (h - 8) / 2), fittingTextSize(bottom, w - 6, (h - 8) / 2));
+  if (px == 0) px = 8;  // clipped rather than none
+  const int y0 = h / 2 - px - 1;
+  c.text((w - textWidth(top, px)) / 2, y0, top, ink, px);
+  c.text((w - textWidth(bottom, px)) / 2, y0 + px + 2, bottom, ink, px);
   return c;
 }
 

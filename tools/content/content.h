@@ -18,18 +18,29 @@ struct Canvas {
 
   Canvas(int w, int h, uint32_t fill = 0x00000000);
   void fill(uint32_t colour);
-  void rect(int x, int y, int w, int h, uint32_t colour);  // filled
+  void rect(int x, int y, int w, int h, uint32_t colour);                      // filled
   void frame(int x, int y, int w, int h, uint32_t colour, int thickness = 2);  // outline
-  void circle(int cx, int cy, int r, uint32_t colour);  // filled disc
-  void diamond(int x, int y, int w, int h, uint32_t colour);  // filled diamond in the box
+  void circle(int cx, int cy, int r, uint32_t colour);                         // filled disc
+  void diamond(int x, int y, int w, int h, uint32_t colour);                   // filled diamond in the box
   // ASCII text with a built-in 5 x 7 font, each dot scale x scale pixels.
   void label(int x, int y, const std::string& asciiText, uint32_t colour, int scale = 2);
   // Text centred in the canvas (ASCII).
   void centredLabel(const std::string& asciiText, uint32_t colour, int scale = 2);
   void blit(const Canvas& src, int x, int y);
+  // UTF-8 text (Japanese included) in the font the game uses, its top-left at
+  // (x, y), sizePx pixels tall; returns the width drawn. Without that font it
+  // falls back to the ASCII dots above (and says so once on stderr).
+  int text(int x, int y, const std::string& utf8, uint32_t colour, int sizePx);
 };
 
-// A labelled placeholder: a coloured panel with a frame and the label.
+// The width of text() for this text and size.
+int textWidth(const std::string& utf8, int sizePx);
+// The text as it fills a box: the largest size up to maxPx (down to 8) at
+// which it fits maxWidth; 0 when none does.
+int fittingTextSize(const std::string& utf8, int maxWidth, int maxPx);
+
+// A labelled placeholder: a coloured panel with a frame and the label (ASCII
+// in the dots above, anything else UTF-8 in the font).
 Canvas placeholder(int w, int h, uint32_t colour, const std::string& asciiLabel);
 
 class ContentWriter {

@@ -11,6 +11,7 @@
 #include "battle/map/map_object.h"
 #include "battle/units/unit.h"
 #include "content.h"
+#include "platform/dx.h"
 
 namespace {
 
@@ -43,12 +44,16 @@ uint32_t lighter(uint32_t colour) {
   return out;
 }
 
-// A 96 x 58 diamond with a darker rim and its file label.
+// A 96 x 58 diamond with a darker rim and its file label (UTF-8), in the
+// game's font at the largest size that fits across the middle.
 Canvas tile(uint32_t colour, const std::string& label) {
   Canvas c(TILE_WIDTH, TILE_HEIGHT);
   c.diamond(0, 0, TILE_WIDTH, TILE_HEIGHT, colour | 0xFF000000u);
   c.diamond(6, 4, TILE_WIDTH - 12, TILE_HEIGHT - 8, lighter(colour));
-  c.label(TILE_WIDTH / 2 - static_cast<int>(label.size()) * 3, TILE_HEIGHT / 2 - 4, label, 0xFF101010, 1);
+  const int px = content::fittingTextSize(label, TILE_WIDTH - 24, 14);
+  if (px > 0)
+    c.text((TILE_WIDTH - content::textWidth(label, px)) / 2, (TILE_HEIGHT - px) / 2 - 1, label, 0xFF101010,
+           px);
   return c;
 }
 
@@ -60,15 +65,22 @@ std::string numbered(const char* prefix, int n) {
   return out;
 }
 
-// ASCII label of a chip file ("Grass(7).png" -> "G7").
+// The label of a picture: its file name (Shift-JIS in the tables) without
+// the folder and extension, in UTF-8 for the font.
+std::string stemOf(const std::string& sjisPath) {
+  std::string utf8 = dxSjisToUtf8(sjisPath);
+  const size_t slash = utf8.rfind('/');
+  if (slash != std::string::npos) utf8.erase(0, slash + 1);
+  const size_t dot = utf8.rfind('.');
+  if (dot != std::string::npos) utf8.erase(dot);
+  return utf8;
+}
+
+// Label of a chip file ("Grass(7).png" -> "G7", "魔界床.png" -> "魔界床").
 std::string chipLabel(int index, const std::string& file) {
   if (index >= 1 && index <= 29) return numbered("G", index);
-  std::string out;
-  for (char ch : file) {
-    if (ch == '.') break;
-    if (static_cast<unsigned char>(ch) < 128) out += ch;
-  }
-  return out.empty() ? numbered("C", index) : out.substr(0, 14);
+  const std::string stem = stemOf(file);
+  return stem.empty() ? numbered("C", index) : stem;
 }
 
 void chips(ContentWriter& out) {
@@ -126,7 +138,9 @@ void objects(ContentWriter& out) {
   // Sizes chosen so the offsets of the object table put each on its tile.
   for (int i = 0; i < OBJECT_COUNT; ++i) {
     const std::string path = objectPicturePath(i);
-    const std::string tag = numbered("O", i);
+    // The object's own name; the one without a name keeps its number.
+    const std::string stem = stemOf(path);
+    const std::string tag = stem.empty() ? numbered("O", i) : stem;
     if (i == 40) {  // lantern: 4 pieces of 96 x 160
       out.sheet(path.c_str(), 4, 4, 96, 160, 0xFFC0A040, "LAMP");
       continue;
@@ -225,20 +239,29 @@ const std::vector<std::pair<std::string, const char*>>& portraits() {
   return list;
 }
 
-// The game draws every unit sheet both plainly and mirrored (by facing). A
-// label reads right either way when its mirror image stands beside it: the
-// piece is then symmetric, and the readable copy is always on the left. Where
-// the two do not fit side by side, the mirror image goes on the next line.
+// The game draws every unit piece plainly or mirrored, by facing, and a
+// mirrored text cannot read. So the label is one strip that is its own
+// mirror image: the text, and beside it its mirror image, centred on the
+// piece. The piece looks the same whichever way it is drawn, the text on the
+// left always reads, and nothing overlaps. The font's size is the largest
+// (up to 12 px) at which the strip fits; a name too long even at 8 px is cut.
+// y: the top, or (negative) the distance of the bottom from the piece's.
 void mirrorProofLabel(Canvas& piece, int y, const std::string& text, uint32_t colour) {
-  const int w = static_cast<int>(text.size()) * 6 - 1, h = 7;
-  Canvas plain(w, h), mirror(w, h);
-  plain.label(0, 0, text, colour, 1);
+  const int room = (piece.width - 8) / 2;  // each half, a 4 px gap between
+  std::string shown = text;
+  int px = 0;
+  while (!shown.empty() && (px = content::fittingTextSize(shown, room, 12)) == 0) shown.pop_back();
+  if (shown.empty()) return;
+  const int w = content::textWidth(shown, px), h = px + px / 4;
+  Canvas plain(w, h);
+  plain.text(0, 0, shown, colour, px);
+  Canvas mirror(w, h);
   for (int j = 0; j < h; ++j)
     for (int i = 0; i < w; ++i)
       mirror.pixels[static_cast<size_t>(j) * w + (w - 1 - i)] = plain.pixels[static_cast<size_t>(j) * w + i];
-  piece.blit(plain, 2, y);
-  const bool sideBySide = 2 * w + 8 <= piece.width;
-  piece.blit(mirror, piece.width - 2 - w, sideBySide ? y : (y < piece.height / 2 ? y + h + 2 : y - h - 2));
+  const int x = piece.width / 2 - 2 - w;
+  piece.blit(plain, x, y < 0 ? piece.height + y - h : y);
+  piece.blit(mirror, piece.width - x - w, y < 0 ? piece.height + y - h : y);
 }
 
 void units(ContentWriter& out) {
@@ -267,10 +290,11 @@ void units(ContentWriter& out) {
       for (int i = 0; i < s.count; ++i) {
         const int x = (i % s.perRow) * s.pieceW, y = (i / s.perRow) * s.pieceH;
         Canvas piece(s.pieceW, s.pieceH);
-        piece.circle(s.pieceW / 2, s.pieceH / 2 + 4, std::min(s.pieceW, s.pieceH) / 3, colour);
+        const int r = std::min(s.pieceW, s.pieceH) / 3;  // a body symmetric about the middle
+        piece.diamond(s.pieceW / 2 - r, s.pieceH / 2 + 4 - r, 2 * r, 2 * r, colour);
         piece.frame(0, 0, s.pieceW, s.pieceH, 0x60FFFFFF, 1);
         mirrorProofLabel(piece, 2, t.tag, 0xFFFFFFFF);
-        mirrorProofLabel(piece, s.pieceH - 10, std::to_string(i), 0xFFFFFF80);
+        mirrorProofLabel(piece, -1, std::to_string(i), 0xFFFFFF80);
         c.blit(piece, x, y);
       }
       out.picture((kUnits + t.name + suffix).c_str(), c);

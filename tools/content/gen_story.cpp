@@ -11,6 +11,7 @@
 
 #include "content.h"
 #include "platform/dx.h"
+#include "stage_goals.h"
 
 namespace {
 
@@ -33,8 +34,10 @@ void systemPictures(ContentWriter& out) {
   out.picture("Resource/画像/システム関連/ページ送り.png", content::placeholder(32, 32, 0xFF806040, ">"));
 
   const char* cards[5] = {
-      "Resource/画像/システム関連/トランプ/トランプ１.png", "Resource/画像/システム関連/トランプ/トランプ２.png",
-      "Resource/画像/システム関連/トランプ/トランプ３.png", "Resource/画像/システム関連/トランプ/トランプ４.png",
+      "Resource/画像/システム関連/トランプ/トランプ１.png",
+      "Resource/画像/システム関連/トランプ/トランプ２.png",
+      "Resource/画像/システム関連/トランプ/トランプ３.png",
+      "Resource/画像/システム関連/トランプ/トランプ４.png",
       "Resource/画像/システム関連/トランプ/トランプ５.png",
   };
   for (int i = 0; i < 5; ++i) {
@@ -97,6 +100,27 @@ void storySounds(ContentWriter& out) {
   std::exit(1);
 }
 
+// The line a battle's start script holds where the goal of its stage is told.
+const std::string kGoalMark = dxSjisToUtf8("%勝敗条件%");
+
+// The script with its goal mark replaced by the goal of its stage: every
+// story battle's start script must have the mark, and no other script.
+std::string withGoal(const std::string& name, const std::string& utf8) {
+  const content::StageGoal* goal = nullptr;
+  for (const content::StageGoal& g : content::storyGoals())
+    if (g.startScript == name) goal = &g;
+  const size_t at = utf8.find(kGoalMark);
+  if (goal == nullptr) {
+    if (at != std::string::npos) fail("scripts/" + name + " tells a goal but opens no story battle");
+    return utf8;
+  }
+  if (at == std::string::npos)
+    fail("scripts/" + name + " opens " + goal->stage + " but has no " + kGoalMark + " line");
+  size_t end = utf8.find('\n', at);
+  end = end == std::string::npos ? utf8.size() : end + 1;
+  return utf8.substr(0, at) + content::goalScriptLines(*goal) + utf8.substr(end);
+}
+
 // Every .txt under content/scripts/ becomes "Resource/スクリプト/<name>".
 void storyScripts(ContentWriter& out) {
   namespace fs = std::filesystem;
@@ -109,10 +133,11 @@ void storyScripts(ContentWriter& out) {
   if (ec) fail("cannot list " + folder.string());
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
-    std::string utf8 = content::readSourceFile("scripts/" + name);
+    std::string utf8 = withGoal(name, content::readSourceFile("scripts/" + name));
     // A character without a Shift-JIS form would silently change the
     // script: refuse it here, where the author sees it.
-    if (dxSjisToUtf8(dxUtf8ToSjis(utf8)) != utf8) fail("scripts/" + name + " holds text without a Shift-JIS form");
+    if (dxSjisToUtf8(dxUtf8ToSjis(utf8)) != utf8)
+      fail("scripts/" + name + " holds text without a Shift-JIS form");
     std::string gamePath = "Resource/スクリプト/" + dxUtf8ToSjis(name);
     out.textFileSjis(gamePath.c_str(), utf8);
   }

@@ -2,15 +2,23 @@
 // picks: a window, a virtual X display, or headless with
 // SDL_VIDEODRIVER=offscreen) for a fixed number of iterations and reports the
 // iterations, the frames drawn and presented, the spread of the iteration
-// times and the peak memory.
+// times, the share of one core the process used and the peak memory.
 //
 //   pacing [--dir CONTENT] [--iterations N] [--warmup N] [--battle STAGE] [--unpaced] [--quit]
-//          [--restarts N]
+//   pacing --first-frame [--bare]
+//   pacing [--battle STAGE | --story SCRIPT] [--keys K,K,...] --shot FILE.png
+//   pacing --battle STAGE --restarts N [--iterations N] [--warmup N]
 //
 // Run it in the generated content folder (build/run) or name it with --dir.
 // --unpaced runs the loop on the platform's virtual clock, so the pacing wait
 // costs nothing and the iteration times are the frames' own cost.
 // --quit measures instead how long the shut-down after Escape takes.
+// --first-frame measures how long the start takes, from entering main to the
+// first title frame presented; with --bare, to the first frame of a bare
+// window (the platform started, one cleared frame shown) for comparison.
+// --shot writes the screen as a PNG instead of measuring: the title, the
+// battle (its start script left open), or a story script, after the keys
+// named (z, x, space, up, down, left, right), each pressed and released.
 // --restarts N (with --battle) restarts the battle N times as the system menu
 // does, before the measured run, and reports the memory after each and the
 // growth per battle.
@@ -23,15 +31,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
 #include "battle/battle_state.h"
 #include "battle/scene/sim_scene_controller.h"
 #include "platform/dx.h"
+#include "platform/encode.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/scene_factory.h"
+#include "shell/session.h"
 
 namespace {
 
@@ -43,20 +54,41 @@ struct Options {
   int restarts = 0;
   bool quit = false;
   bool unpaced = false;
+  bool firstFrame = false;
+  bool bare = false;
+  std::string shot, story, keys;
 };
 
 bool parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
-    if (a == "--dir" && more) o.dir = argv[++i];
-    else if (a == "--battle" && more) o.stage = argv[++i];
-    else if (a == "--iterations" && more) o.iterations = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--warmup" && more) o.warmup = std::max(0, std::atoi(argv[++i]));
-    else if (a == "--quit") o.quit = true;
-    else if (a == "--restarts" && more) o.restarts = std::max(0, std::atoi(argv[++i]));
-    else if (a == "--unpaced") o.unpaced = true;
-    else return false;
+    if (a == "--dir" && more)
+      o.dir = argv[++i];
+    else if (a == "--battle" && more)
+      o.stage = argv[++i];
+    else if (a == "--iterations" && more)
+      o.iterations = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--warmup" && more)
+      o.warmup = std::max(0, std::atoi(argv[++i]));
+    else if (a == "--quit")
+      o.quit = true;
+    else if (a == "--unpaced")
+      o.unpaced = true;
+    else if (a == "--restarts" && more)
+      o.restarts = std::max(0, std::atoi(argv[++i]));
+    else if (a == "--first-frame")
+      o.firstFrame = true;
+    else if (a == "--bare")
+      o.bare = true;
+    else if (a == "--shot" && more)
+      o.shot = argv[++i];
+    else if (a == "--story" && more)
+      o.story = argv[++i];
+    else if (a == "--keys" && more)
+      o.keys = argv[++i];
+    else
+      return false;
   }
   return true;
 }
@@ -65,6 +97,14 @@ long peakRssKb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
+}
+
+// User plus system time of the whole process, in microseconds.
+long long cpuUs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto us = [](const timeval& t) { return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec; };
+  return us(u.ru_utime) + us(u.ru_stime);
 }
 
 // Memory in use now (the peak only ever grows).
@@ -96,7 +136,82 @@ bool enterBattle(Game& game, const std::string& stage) {
   }
   if (!battle->started) return false;
   while (game.sceneStack->slots[1]) game.popOverlay();
-  overlayActive = false;
+  session().overlayActive = false;
+  return true;
+}
+
+// The start measured: main entered to the first frame presented, either the
+// title's or a bare window's.
+int firstFrame(const Options& o, long long mainUs) {
+  long long shownUs = 0;
+  if (o.bare) {
+    dxSetWindowMode(1);
+    dxSetScreenMode(800, 600, 32, 60);
+    dxStart();
+    dxSetDrawTarget(SCREEN_BACK);
+    if (dxProcessMessages() != 0) {
+      std::fprintf(stderr, "pacing: the platform did not start\n");
+      return 1;
+    }
+    dxClearScreen();
+    dxFlipScreen();
+    shownUs = realUs();
+    dxEnd();
+  } else {
+    startGameServices();
+    dxtest::clearKeys();
+    Game game;
+    game.startUp();
+    if (dxProcessMessages() != 0) {
+      std::fprintf(stderr, "pacing: the platform did not start\n");
+      return 1;
+    }
+    for (int i = 0; i < 600 && dxtest::presentedFrames() == 0; ++i) {
+      if (!game.iterate()) break;
+    }
+    shownUs = realUs();
+    game.shutDown();
+    game.clearScenes();
+  }
+  std::printf("first frame (%s): %.2f ms after main\n", o.bare ? "bare window" : "title",
+              ms(shownUs - mainUs));
+  return 0;
+}
+
+// Presses each named key for a few frames, lets go, and runs the screen on.
+bool pressKeys(Game& game, const std::string& keys) {
+  static const std::pair<const char*, int> kKeys[] = {
+      {"z", DIK_Z},       {"x", DIK_X},       {"space", DIK_SPACE}, {"up", DIK_UP},
+      {"down", DIK_DOWN}, {"left", DIK_LEFT}, {"right", DIK_RIGHT}};
+  size_t from = 0;
+  while (from < keys.size()) {
+    size_t comma = keys.find(',', from);
+    if (comma == std::string::npos) comma = keys.size();
+    const std::string name = keys.substr(from, comma - from);
+    from = comma + 1;
+    int key = -1;
+    for (const auto& [n, k] : kKeys)
+      if (name == n) key = k;
+    if (key < 0) {
+      std::fprintf(stderr, "pacing: unknown key %s\n", name.c_str());
+      return false;
+    }
+    dxtest::setKey(key, true);
+    for (int i = 0; i < 3; ++i) game.iterate();
+    dxtest::setKey(key, false);
+    for (int i = 0; i < 30; ++i) game.iterate();
+  }
+  for (int i = 0; i < 60; ++i) game.iterate();
+  return true;
+}
+
+bool writeShot(const std::string& path) {
+  std::vector<uint32_t> pixels;
+  if (!dxtest::readFrame(pixels) || !encode::writePng(path, 800, 600, pixels)) {
+    std::fprintf(stderr, "pacing: cannot write %s\n", path.c_str());
+    return false;
+  }
+  std::printf("screen written to %s\n", path.c_str());
   return true;
 }
 
@@ -114,7 +229,7 @@ bool restartBattle(Game& game) {
   }
   if (!battle->started) return false;
   while (game.sceneStack->slots[1]) game.popOverlay();
-  overlayActive = false;
+  session().overlayActive = false;
   for (int i = 0; i < 30; ++i) game.iterate();
   return true;
 }
@@ -142,16 +257,21 @@ bool measureRestarts(Game& game, const std::string& stage, int restarts) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const long long mainUs = realUs();
   Options o;
   if (!parse(argc, argv, o)) {
-    std::fprintf(stderr,
-                 "usage: pacing [--dir CONTENT] [--iterations N] [--warmup N] [--battle STAGE] [--unpaced] [--quit] [--restarts N]\n");
+    std::fprintf(
+        stderr,
+        "usage: pacing [--dir CONTENT] [--iterations N] [--warmup N] [--battle STAGE] [--unpaced] [--quit]\n"
+        "       pacing [--dir CONTENT] --first-frame [--bare]\n"
+        "       pacing [--dir CONTENT] --battle STAGE --restarts N\n");
     return 2;
   }
   if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) {
     std::fprintf(stderr, "pacing: cannot enter %s\n", o.dir.c_str());
     return 2;
   }
+  if (o.firstFrame) return firstFrame(o, mainUs);
   startGameServices();
   dxtest::clearKeys();  // scripted input only: nobody's keyboard steers the run
   if (o.unpaced) dxtest::useVirtualClock(true);
@@ -160,6 +280,21 @@ int main(int argc, char** argv) {
   if (dxProcessMessages() != 0) {
     std::fprintf(stderr, "pacing: the platform did not start\n");
     return 1;
+  }
+  if (!o.shot.empty()) {
+    bool ok = true;
+    if (!o.stage.empty()) {
+      auto* battle = new SimSceneController(&game, o.stage);
+      game.changeScene(battle, 1, 0);
+      for (int i = 0; i < 6000 && !battle->started; ++i) game.iterate();
+    } else if (!o.story.empty() && sceneFactory().story) {
+      game.changeScene(sceneFactory().story(&game, dxUtf8ToSjis(o.story)), 1, 0);
+    }
+    for (int i = 0; i < 120; ++i) game.iterate();
+    ok = pressKeys(game, o.keys) && writeShot(o.shot);
+    game.shutDown();
+    game.clearScenes();
+    return ok ? 0 : 1;
   }
   const long long entering = realUs();
   if (!o.stage.empty() && !enterBattle(game, o.stage)) {
@@ -194,6 +329,7 @@ int main(int argc, char** argv) {
   std::vector<long long> times;
   times.reserve(static_cast<size_t>(o.iterations));
   const long long start = realUs();
+  const long long cpuStart = cpuUs();
   long long last = start;
   int run = 0;
   for (; run < o.iterations; ++run) {
@@ -203,6 +339,7 @@ int main(int argc, char** argv) {
     last = now;
   }
   const long long total = last - start;
+  const long long cpu = cpuUs() - cpuStart;
   const unsigned drawn = game.drawnFrames - drawn0;
   const unsigned shown = dxtest::presentedFrames() - shown0;
   game.shutDown();
@@ -215,16 +352,20 @@ int main(int argc, char** argv) {
     const size_t i = std::min(sorted.size() - 1, static_cast<size_t>(p * static_cast<double>(sorted.size())));
     return ms(sorted[i]);
   };
-  const int over = static_cast<int>(std::count_if(times.begin(), times.end(),
-                                                  [](long long t) { return t > 16667; }));
+  const int over =
+      static_cast<int>(std::count_if(times.begin(), times.end(), [](long long t) { return t > 16667; }));
   const double seconds = static_cast<double>(total) / 1e6;
   std::printf("%s%s, video %s, renderer %s\n", o.stage.empty() ? "title" : ("battle " + o.stage).c_str(),
               o.unpaced ? " (unpaced)" : "",
-              std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "(default)", renderer.c_str());
-  std::printf("iterations %d in %.2f s (%.1f/s); drawn %u, presented %u (%.1f/s, %.1f of 60 iterations)\n", run,
-              seconds, run / seconds, drawn, shown, shown / seconds, run ? 60.0 * shown / run : 0.0);
+              std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "(default)",
+              renderer.c_str());
+  std::printf("iterations %d in %.2f s (%.1f/s); drawn %u, presented %u (%.1f/s, %.1f of 60 iterations)\n",
+              run, seconds, run / seconds, drawn, shown, shown / seconds, run ? 60.0 * shown / run : 0.0);
   std::printf("iteration ms: min %.2f  median %.2f  p90 %.2f  p99 %.2f  max %.2f; over 16.67 ms: %d\n",
               pct(0.0), pct(0.5), pct(0.9), pct(0.99), sorted.empty() ? 0.0 : ms(sorted.back()), over);
+  std::printf("CPU %.1f%% of one core (process CPU time %.2f s / wall %.2f s)\n",
+              total > 0 ? 100.0 * static_cast<double>(cpu) / static_cast<double>(total) : 0.0,
+              static_cast<double>(cpu) / 1e6, seconds);
   std::printf("peak RSS %.1f MB\n", static_cast<double>(peakRssKb()) / 1024.0);
   return 0;
 }

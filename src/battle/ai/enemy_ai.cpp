@@ -14,7 +14,7 @@
 #include "battle/sim_scene_data.h"
 #include "battle/units/statuses.h"
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 
 namespace {
 
@@ -162,7 +162,7 @@ void EnemyAI::chooseTargetInRange() {
       d.units[d.aiTargetUnit]->targeted = 1;
     else
       map->crystals[d.aiTargetCrystal]->targeted = 1;
-    if (debugMode) {
+    if (session().debugMode) {
       dxLogFormat("アタックターゲット=%d", d.aiTargetUnit);
       dxLogFormat("クリスタルターゲット=%d", d.aiTargetCrystal);
     }

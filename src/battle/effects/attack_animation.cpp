@@ -3,14 +3,14 @@
 
 #include "battle/effects/sim_effect_data.h"
 #include "battle/sim_scene_data.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 
 namespace {
 
 constexpr int kJackHoldFrame = 28;
 constexpr int kJackHoldTicks = 20;
 
-bool onMultipleOf(int n) { return n > 0 && activeFrameCount % static_cast<uint32_t>(n) == 0; }
+bool onMultipleOf(int n) { return n > 0 && session().activeFrameCount % static_cast<uint32_t>(n) == 0; }
 
 // Steps the once-played attack sheet and holds it at its cap.
 int stepOnce(Unit& u, int every, int cap) {
@@ -32,8 +32,7 @@ void SimSceneData::updateAttackAnimation() {
   const int speed = u.animSpeed[k];
   const int period = speed * u.animFrameCount[k] - 1;
   // The sheet cycles, its last picture one frame shorter than the others.
-  int g = speed > 0 && period > 0 ? static_cast<int>(activeFrameCount % static_cast<uint32_t>(period)) / speed
-                                  : 0;
+  int g = speed > 0 && period > 0 ? static_cast<int>(session().activeFrameCount % static_cast<uint32_t>(period)) / speed : 0;
 
   const AttackSheetPlay play = attackSheetPlayOf(u.name);
   if (play.kind == AttackSheetPlay::ONCE_AT_OWN_PACE)

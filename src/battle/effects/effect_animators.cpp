@@ -7,7 +7,7 @@
 #include "battle/sim_scene_data.h"
 #include "battle/units/skills.h"
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ constexpr Sheet kKnight{SimEffectData::ANCHOR_TARGET_BY_PHASE, -40, -50, 15, 2, 
 // Tetra's sword slows down after its first twelve pictures.
 constexpr int kTetraFastPictures = 12;
 
-bool multipleOf(int pace) { return pace > 0 && activeFrameCount % static_cast<uint32_t>(pace) == 0; }
+bool multipleOf(int pace) { return pace > 0 && session().activeFrameCount % static_cast<uint32_t>(pace) == 0; }
 
 const Unit* attackerOf(const SimSceneData& d) {
   if (d.selectedUnit < 0 || d.selectedUnit >= static_cast<int>(d.units.size())) return nullptr;
@@ -46,7 +46,7 @@ const Unit* attackerOf(const SimSceneData& d) {
 // ------------------------------------------------------------------ anchors
 
 unsigned SimEffectData::elapsed() const {
-  return static_cast<unsigned>(activeFrameCount - static_cast<uint32_t>(owner->attackStartFrame));
+  return static_cast<unsigned>(session().activeFrameCount - static_cast<uint32_t>(owner->attackStartFrame));
 }
 
 bool SimEffectData::cellPoint(int x, int y, double& px, double& py) const {

@@ -75,7 +75,7 @@ SimEffectData::~SimEffectData() {
 int SimEffectData::loadEffectSound(const char* file) {
   const int sound = dxLoadSound((kSoundFolder + file).c_str(), 3, -1);
   if (owner != nullptr) owner->effectSounds.push_back(sound);
-  dxSetSoundVolume(static_cast<int>(seVolume * 2.55), sound);
+  dxSetSoundVolume(static_cast<int>(session().seVolume * 2.55), sound);
   return sound;
 }
 

@@ -3,7 +3,7 @@
 #include "battle/battle_state.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ unsigned char& flag(SimSceneData& d, int i) {
 int turnOf(const SimSceneData& d) { return d.stageRecord ? d.stageRecord->turn : 0; }
 
 void push(SimSceneData& d, StageEventHost& host, const char* script) {
-  overlayActive = true;
+  session().overlayActive = true;
   host.pushScript(script);
 }
 
@@ -37,7 +37,7 @@ void chapter9(SimSceneData& d, StageEventHost& host, int arrivalTurn) {
     flag(d, 0) = 1;
     return;
   }
-  if (flag(d, 0) == 1 && !overlayActive && flag(d, 1) == 0) {
+  if (flag(d, 0) == 1 && !session().overlayActive && flag(d, 1) == 0) {
     d.moveCursorTo(36, 19);
     if (d.map) {
       d.map->terrain[cellIndex(36, 19)] = JACK_ARRIVAL_CHIP;

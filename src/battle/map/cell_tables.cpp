@@ -270,5 +270,5 @@ void Map::loadCellTables() {
     }
   }
   footstepSound = dxLoadSound("Resource/音響/SE/pi52.wav", 3, -1);
-  dxSetSoundVolume(static_cast<int>(seVolume * 2.55), footstepSound);
+  dxSetSoundVolume(static_cast<int>(session().seVolume * 2.55), footstepSound);
 }

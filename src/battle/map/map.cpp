@@ -13,7 +13,7 @@ Crystal::Crystal(int x, int y, int durabilityValue) {
   durability = durabilityValue;
 }
 
-Map::Map(const std::string& stageName) : Map(stageName, difficulty) {}
+Map::Map(const std::string& stageName) : Map(stageName, session().difficulty) {}
 
 Map::Map(const std::string& stageName, int difficultyValue) {
   dxLogText("Map.cppスタート\n");

@@ -1,7 +1,7 @@
 #include "battle/results/result_screen.h"
 
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/keys.h"
 #include "shell/layer.h"
 #include "shell/system_data.h"
@@ -63,16 +63,16 @@ int ResultScreen::updateResult() {
 
   // RESULT_LINES (RESULT_DONE runs the same steps, but nobody asks by then).
   if (resultStartFrame == 0) {
-    resultStartFrame = static_cast<int>(activeFrameCount);
+    resultStartFrame = static_cast<int>(session().activeFrameCount);
     if (resultWindow) resultWindow->addTween(255, 500, TWEEN_ALPHA);
     if (record) record->evaluate();
   }
-  const int t = static_cast<int>(activeFrameCount) - resultStartFrame;
+  const int t = static_cast<int>(session().activeFrameCount) - resultStartFrame;
   resultElapsed = t;
   const int starts[5] = {200, 600, 1000, 1400, 2000};
   for (int i = 0; i < 5; ++i) lineAlphas[i] = 10 * t - starts[i];
   if (t >= kGradeShownAt) lineAlphas[5] = 255;
-  gradeShake = t >= kShakeUntil ? 0 : static_cast<int>(activeFrameCount % 2);
+  gradeShake = t >= kShakeUntil ? 0 : static_cast<int>(session().activeFrameCount % 2);
   if (t > kDismissAfter && keyPressed(DIK_Z)) {
     if (resultWindow) resultWindow->addTween(0, 200, TWEEN_ALPHA);
     for (int& a : lineAlphas) a = 0;

@@ -7,7 +7,7 @@
 #include "battle/sim_scene_data.h"
 #include "battle/units/skills.h"
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 namespace {
@@ -63,11 +63,21 @@ void strikeUnit(SimSceneData& d, const Unit& attacker, Unit& target) {
 
 int SimAttackState::update() {
   SimSceneData& d = *data;
-  if (d.map == nullptr || d.selectedUnit < 0 || d.selectedUnit >= static_cast<int>(d.units.size())) {
+  // Once the attack has begun only its attacker is marked attacking: an
+  // unmarked unit in its place means the attacker was removed from the list
+  // and the next unit slid into its index; that unit must not act for it.
+  const bool attackerGone = d.map == nullptr || d.selectedUnit < 0 ||
+                            d.selectedUnit >= static_cast<int>(d.units.size()) ||
+                            (d.attackStartFrame != 0 && !d.units[d.selectedUnit]->attacking);
+  if (attackerGone) {
     // The attacker has left the battle (removed while fading out): end the
     // attack so the next one starts on its own clock and the map is lit again.
     d.skillAttack = 0;
     d.attackStartFrame = 0;
+    // Its targets are spared; a later attack must not find them still marked.
+    for (Unit* u : d.units) u->targeted = 0;
+    if (d.map != nullptr)
+      for (Crystal* c : d.map->crystals) c->targeted = 0;
     if (d.effectData != nullptr) {
       d.effectData->soundPlayed = 0;
       d.effectData->frameCounter = 0;
@@ -83,12 +93,12 @@ int SimAttackState::update() {
     return ATTACK;
   }
   attacker.attacking = 1;
-  if (d.attackStartFrame == 0) d.attackStartFrame = static_cast<int>(activeFrameCount);
+  if (d.attackStartFrame == 0) d.attackStartFrame = static_cast<int>(session().activeFrameCount);
   playAttackEffect(d, attacker);
 
   const bool dragon = d.skillAttack && attacker.name == "ジャック";
   const uint32_t duration = static_cast<uint32_t>(dragon ? DRAGON_ATTACK_DURATION : attacker.attackDuration);
-  if (activeFrameCount - static_cast<uint32_t>(d.attackStartFrame) <= duration) return ATTACK;
+  if (session().activeFrameCount - static_cast<uint32_t>(d.attackStartFrame) <= duration) return ATTACK;
 
   // The frame the attack resolves.
   bool skillHandled = false;

@@ -13,7 +13,7 @@
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_writer.h"
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/keys.h"
 
 namespace {
@@ -39,7 +39,7 @@ void tellEditor(SimSceneData& d, const std::string& sjis) {
 }  // namespace
 
 void SimSceneController::handleEditorKeys() {
-  if (!debugMode) return;
+  if (!session().debugMode) return;
   SimSceneData& d = *simData;
   if (d.map == nullptr || d.paletteWindow == nullptr) return;
   Map& m = *d.map;

@@ -11,7 +11,7 @@
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/keys.h"
 
 namespace {
@@ -77,7 +77,8 @@ int SimNaturalState::update() {
       d.removeCrystal();
       d.crystalPreview = 0;
     }
-    if (unit == nullptr || unit->finished) return SIM_MENU;
+    // A dying unit only fades out: it takes no more commands.
+    if (unit == nullptr || unit->finished || unit->hp <= 0) return SIM_MENU;
     if (unit->side == SIDE_ALLY) {
       if (unit->commands.empty()) return NATURAL;
       if (d.menuCursor < 0 || d.menuCursor >= static_cast<int>(unit->commands.size())) d.menuCursor = 0;
@@ -116,7 +117,7 @@ int SimNaturalState::update() {
     d.crystalPreview = d.crystalPreview ? 0 : 1;
   }
 
-  if (debugMode) {
+  if (session().debugMode) {
     if (keyPressed(DIK_K)) {
       for (Unit* u : d.units) d.deleteUnit(u);
       d.units.clear();

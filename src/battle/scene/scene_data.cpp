@@ -61,10 +61,10 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   dxResetFonts();
 
   stageRecord = new StageRecord(stageName);
-  if (difficulty == 1) stageRecord->name += "_HARD";
-  if (difficulty == 2) stageRecord->name += "_NIGHTMARE";
-  stageRecord->difficulty = difficulty;
-  stageRecord->playMode = playMode;
+  if (session().difficulty == 1) stageRecord->name += "_HARD";
+  if (session().difficulty == 2) stageRecord->name += "_NIGHTMARE";
+  stageRecord->difficulty = session().difficulty;
+  stageRecord->playMode = session().playMode;
   stageRecord->unlocked = 1;
   resultScreen = std::make_unique<ResultScreen>(stageRecord);
   resultScreen->titleFrameImage =

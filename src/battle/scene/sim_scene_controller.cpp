@@ -12,7 +12,7 @@
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/keys.h"
 #include "shell/layer.h"
 #include "shell/scene_factory.h"
@@ -25,8 +25,8 @@ int volumeOf(int percent) { return static_cast<int>(percent * 2.55); }
 
 SimSceneController::SimSceneController(Game* g, const std::string& name) {
   game = g;
-  mouseLeftLatch = 0;
-  mouseRightLatch = 0;
+  session().mouseLeftLatch = 0;
+  session().mouseRightLatch = 0;
   mode = NATURAL;
   started = 0;
   battleOver = 0;
@@ -63,31 +63,29 @@ void SimSceneController::update() {
   SimSceneData& d = *simData;
 
   // 3-6. Volumes and music, also under the start script and the option screen.
-  for (int h : d.sceneSounds) dxSetSoundVolume(volumeOf(seVolume), h);
-  if (dxIsSoundPlaying(d.bgmSound) == 0 && !overlayActive) {
+  for (int h : d.sceneSounds) dxSetSoundVolume(volumeOf(session().seVolume), h);
+  if (dxIsSoundPlaying(d.bgmSound) == 0 && !session().overlayActive) {
     dxLogText("BGMスタートor変更\n");
     dxPlaySound(d.bgmSound, PLAY_LOOP, 1);
   }
-  dxSetSoundVolume(volumeOf(bgmVolume), d.bgmSound);
-  for (int h : d.effectSounds) dxSetSoundVolume(volumeOf(seVolume), h);
+  dxSetSoundVolume(volumeOf(session().bgmVolume), d.bgmSound);
+  for (int h : d.effectSounds) dxSetSoundVolume(volumeOf(session().seVolume), h);
 
   // 7. First frame: fonts, result window, the start script over the battle.
   if (!started) {
     started = 1;
-    overlayActive = true;
+    session().overlayActive = true;
     d.battleFontSmall = dxCreateFont("りいポップ角 R", 20, 3, FONT_ANTIALIAS, -1, -1, 0, -1);
     d.battleFontLarge = dxCreateFont("りいポップ角 R", 26, 3, FONT_ANTIALIAS, -1, -1, 0, -1);
     d.resultScreen->createResultWindow();
     d.layers.push_back(d.resultScreen->resultWindow.get());
-    if (sceneFactory().story)
-      game->pushOverlay(sceneFactory().story(game, d.startScript), 0);
-    else
-      overlayActive = false;
+    if (sceneFactory().story) game->pushOverlay(sceneFactory().story(game, d.startScript), 0);
+    else session().overlayActive = false;
     return;
   }
 
   runStageEvents();
-  if (overlayActive) return;
+  if (session().overlayActive) return;
 
   // 10. An extra stage first shows its conditions and the battle-start picture.
   if (d.stageRecord->playMode == PLAY_EXTRA) {
@@ -121,10 +119,10 @@ void SimSceneController::update() {
 
   if (mode != EDIT_UNIT_DATA) d.updateUnits();
   d.rebuildOccupancy();
-  if (!debugMode) checkVictoryDefeat();
+  if (!session().debugMode) checkVictoryDefeat();
 
   // 14. The clear script has ended: hand the battle over.
-  if (battleOver == 1 && !overlayActive) {
+  if (battleOver == 1 && !session().overlayActive) {
     SceneController* next = nullptr;
     if (d.afterClearScript.empty()) {
       game->popOverlay();
@@ -142,13 +140,11 @@ void SimSceneController::update() {
   if (d.textInput != 0 && text == TEXT_INPUT_CONFIRMED) writeStageFile();
 
   // 16. The option screen over the battle, which keeps updating below it.
-  if (d.optionRequested && !overlayActive) {
-    overlayActive = true;
+  if (d.optionRequested && !session().overlayActive) {
+    session().overlayActive = true;
     d.optionRequested = 0;
-    if (sceneFactory().option)
-      game->pushOverlay(sceneFactory().option(game, 1), 1);
-    else
-      overlayActive = false;
+    if (sceneFactory().option) game->pushOverlay(sceneFactory().option(game, 1), 1);
+    else session().overlayActive = false;
     return;
   }
 
@@ -325,7 +321,7 @@ int SimSceneController::runVictory() {
   if (record.name == "STAGE10" || record.name == "STAGE10_HARD")
     systemData.flags[SAVE_FLAG_SUB_SCENARIO_MODE] = 1;
   if (d.resultScreen->updateResult() != 1) return 1;  // the result screen still shows
-  overlayActive = true;
+  session().overlayActive = true;
   if (battleOver) return 0;
   battleOver = 1;
   std::vector<StageRecord>& list = systemData.stageRecords;
@@ -357,17 +353,15 @@ int SimSceneController::runVictory() {
   }
   systemData.save(0);
   systemData.save(1);
-  if (sceneFactory().story)
-    game->pushOverlay(sceneFactory().story(game, d.clearScript), 0);
-  else
-    overlayActive = false;
+  if (sceneFactory().story) game->pushOverlay(sceneFactory().story(game, d.clearScript), 0);
+  else session().overlayActive = false;
   return 0;
 }
 
 void SimSceneController::runDefeat() {
   SimSceneData& d = *simData;
   dxStopSound(d.bgmSound);
-  overlayActive = true;
+  session().overlayActive = true;
   battleOver = 1;
   for (StageRecord& saved : systemData.stageRecords) {
     if (saved.name == d.stageRecord->name && saved.difficulty == d.stageRecord->difficulty)
@@ -465,10 +459,8 @@ void SimSceneController::runStageEvents() {
     int battleState() const override { return scene.mode; }
     bool waitMs(unsigned ms) override { return scene.waitMs(ms); }
     void pushScript(const std::string& script) override {
-      if (sceneFactory().story)
-        scene.game->pushOverlay(sceneFactory().story(scene.game, script), 0);
-      else
-        overlayActive = false;
+      if (sceneFactory().story) scene.game->pushOverlay(sceneFactory().story(scene.game, script), 0);
+      else session().overlayActive = false;
     }
   } host(*this);
   ::runStageEvents(*simData, host);

@@ -12,7 +12,7 @@
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/layer.h"
 #include "shell/window_layer.h"
 
@@ -31,7 +31,7 @@ int pulseAlpha(double phase, double amplitude, int base) {
 
 int frameOf(int count, int period, int per) {
   if (period <= 0 || per <= 0) return 0;
-  return static_cast<int>(activeFrameCount % static_cast<uint32_t>(period)) / per % std::max(count, 1);
+  return static_cast<int>(session().activeFrameCount % static_cast<uint32_t>(period)) / per % std::max(count, 1);
 }
 
 }  // namespace
@@ -266,8 +266,7 @@ void SimSceneDraw::drawUnit(const std::vector<Unit*>& units, int index, int stat
   const int speed = u.animSpeed[kind];
   int p = 0;
   if (speed > 0 && speed * u.animFrameCount[kind] - 1 > 0)
-    p = static_cast<int>(activeFrameCount % static_cast<uint32_t>(speed * u.animFrameCount[kind] - 1)) /
-        speed;
+    p = static_cast<int>(session().activeFrameCount % static_cast<uint32_t>(speed * u.animFrameCount[kind] - 1)) / speed;
   if ((u.hasMoved && u.hasActed) || u.finished) p = 0;
   p = std::clamp(p, 0, UNIT_FRAME_SLOTS - 1);
   int picture;
@@ -353,7 +352,7 @@ void SimSceneDraw::drawCursors(int state) {
     dxSetBlendMode(BLEND_ALPHA, 255);
     if (state == NATURAL) dxDrawImage(20, 20, d.hintImage, 1);
   }
-  const int k = static_cast<int>(activeFrameCount % 50) / 10;
+  const int k = static_cast<int>(session().activeFrameCount % 50) / 10;
   dxDrawImage(px + 3, py - 65 + k, d.overheadCursorImage, 1);
   const int b = d.map->brightness;
   dxSetDrawBrightness(b, b, b);
@@ -363,7 +362,7 @@ void SimSceneDraw::drawFog() {
   SimSceneData& d = *sim;
   if (d.fogImage == 0) return;
   dxSetBlendMode(BLEND_ALPHA, 140);
-  const int f = static_cast<int>(activeFrameCount % 1600) / 2;
+  const int f = static_cast<int>(session().activeFrameCount % 1600) / 2;
   dxDrawImage(f - 800, 0, d.fogImage, 1);
   dxDrawImage(f, 0, d.fogImage, 1);
   dxSetBlendMode(BLEND_ALPHA, 255);

@@ -3,6 +3,7 @@
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
 #include "platform/dx.h"
+#include "shell/session.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ void StageData::setDefaults() {
 
 void StageData::setupStage(const std::string& stageName) {
   // The battle's record took the difficulty the battle was built with.
-  const int level = sceneData->stageRecord != nullptr ? sceneData->stageRecord->difficulty : difficulty;
+  const int level = sceneData->stageRecord != nullptr ? sceneData->stageRecord->difficulty : session().difficulty;
   StageFile stage;
   const bool read = readStageFile(stageName, level, stage);
   setupStage(stageName, read ? &stage : nullptr);

@@ -2,7 +2,7 @@
 
 #include "battle/units/unit.h"
 #include "platform/dx.h"
-#include "shell/system_data.h"
+#include "shell/session.h"
 
 int walkStep(Map& map, double& scrollX, Unit& unit, double& scrollY) {
   if (unit.walkOriginX == NO_CELL) {
@@ -43,7 +43,7 @@ int walkStep(Map& map, double& scrollX, Unit& unit, double& scrollY) {
       map.walkFrameCount = 0;
       map.walkTileCount += 1;
       if (map.walkTileCount == FOOTSTEP_TILES) {
-        dxSetSoundVolume(static_cast<int>(seVolume * 2.55), map.footstepSound);
+        dxSetSoundVolume(static_cast<int>(session().seVolume * 2.55), map.footstepSound);
         dxPlaySound(map.footstepSound, 1, 1);
         map.walkTileCount = 0;
       }

@@ -1,7 +1,7 @@
 #include "menus/gallery/collection_scene.h"
 #include "platform/dx.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/keys.h"
 #include "shell/scene_factory.h"
 #include "shell/system_data.h"
@@ -16,8 +16,8 @@ unsigned asUnsigned(int v) { return static_cast<unsigned>(v); }
 
 CollectionSceneController::CollectionSceneController(Game* g) {
   game = g;
-  mouseLeftLatch = 0;
-  mouseRightLatch = 0;
+  session().mouseLeftLatch = 0;
+  session().mouseRightLatch = 0;
   collection = new CollectionSceneData();
   data = collection;
   draw = new CollectionSceneDraw(collection);

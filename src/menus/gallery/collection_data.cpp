@@ -1,6 +1,6 @@
 #include "menus/gallery/collection_scene.h"
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 namespace {
@@ -122,7 +122,7 @@ CollectionSceneData::CollectionSceneData() {
   titlesWonCount = gallery::titlesWonCount(systemData);
   titleCompletion = gallery::titleCompletion(systemData);
 
-  trackUnlocked = trackUnlocks(progress, debugMode);
+  trackUnlocked = trackUnlocks(progress, session().debugMode);
   for (const TrackEntry& track : trackTable()) {
     trackNames.push_back(track.name);
     trackPaths.push_back(trackPath(track));

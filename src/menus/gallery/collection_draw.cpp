@@ -1,6 +1,6 @@
 #include "menus/gallery/collection_scene.h"
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 namespace {
@@ -57,7 +57,7 @@ void CollectionSceneDraw::text(int x, int y, const std::string& s, int font) {
 }
 
 int CollectionSceneDraw::cursorFrame() const {
-  return collection->cursorSprite[(activeFrameCount % 40) / 10];
+  return collection->cursorSprite[(session().activeFrameCount % 40) / 10];
 }
 
 void CollectionSceneDraw::draw(int) {

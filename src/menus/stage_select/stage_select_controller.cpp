@@ -1,7 +1,7 @@
 #include "menus/stage_select/stage_select.h"
 #include "platform/dx.h"
 #include "shell/game.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/keys.h"
 #include "shell/scene_factory.h"
 #include "shell/system_data.h"
@@ -12,21 +12,21 @@ std::string chapterStageName(int chapter) { return "STAGE" + intToString(chapter
 
 Flip3DSceneController::Flip3DSceneController(Game* g) {
   game = g;
-  mouseLeftLatch = 0;
-  mouseRightLatch = 0;
+  session().mouseLeftLatch = 0;
+  session().mouseRightLatch = 0;
   flip = new Flip3DSceneData();
   data = flip;
   draw = new Flip3DSceneDraw(flip);
   // Card flips settle with exponential easing while this screen exists.
-  easingMode = EASE_EXPO;
+  session().easingMode = EASE_EXPO;
 }
 
-Flip3DSceneController::~Flip3DSceneController() { easingMode = EASE_LINEAR; }
+Flip3DSceneController::~Flip3DSceneController() { session().easingMode = EASE_LINEAR; }
 
 void Flip3DSceneController::onMouse(int, int) {
   if ((dxGetMouseButtons() & (MOUSE_LEFT | MOUSE_RIGHT)) == 0) {
-    mouseLeftLatch = 0;
-    mouseRightLatch = 0;
+    session().mouseLeftLatch = 0;
+    session().mouseRightLatch = 0;
   }
 }
 
@@ -48,7 +48,7 @@ bool Flip3DSceneController::startBattle(const std::string& stage) {
 void Flip3DSceneController::update() {
   Flip3DSceneData& d = *flip;
   if (dxIsSoundPlaying(d.bgm) == 0) dxPlaySound(d.bgm, PLAY_LOOP, 1);
-  dxSetSoundVolume(static_cast<int>(bgmVolume * 2.55), d.bgm);
+  dxSetSoundVolume(static_cast<int>(session().bgmVolume * 2.55), d.bgm);
 
   if (d.skipBoxOpen) {
     updateSkipConfirm();
@@ -56,8 +56,8 @@ void Flip3DSceneController::update() {
   }
   // The mode indexes the card lists; nothing but this screen sets it, but a
   // stray value must not reach past them.
-  if (playMode < PLAY_STORY || playMode > PLAY_SUB_SCENARIO) playMode = PLAY_STORY;
-  const int modeAtStart = playMode;
+  if (session().playMode < PLAY_STORY || session().playMode > PLAY_SUB_SCENARIO) session().playMode = PLAY_STORY;
+  const int modeAtStart = session().playMode;
   int& sel = d.selected[modeAtStart];
   const int last = static_cast<int>(d.cards[modeAtStart].size()) - 1;
 
@@ -70,34 +70,34 @@ void Flip3DSceneController::update() {
   }
 
   if (keyPressed(DIK_C)) {
-    const bool nightmareOpen = systemData.flags[SAVE_FLAG_NIGHTMARE_UNLOCKED] != 0 || debugMode;
+    const bool nightmareOpen = systemData.flags[SAVE_FLAG_NIGHTMARE_UNLOCKED] != 0 || session().debugMode;
     const int top = nightmareOpen ? DIFFICULTY_NIGHTMARE : DIFFICULTY_HARD;
-    ++difficulty;
-    if (difficulty > top) difficulty = DIFFICULTY_NORMAL;
+    ++session().difficulty;
+    if (session().difficulty > top) session().difficulty = DIFFICULTY_NORMAL;
   }
   // Extra stages and sub-scenarios are always played in normal difficulty.
-  if (modeAtStart != PLAY_STORY) difficulty = DIFFICULTY_NORMAL;
+  if (modeAtStart != PLAY_STORY) session().difficulty = DIFFICULTY_NORMAL;
 
-  const int modes = systemData.flags[SAVE_FLAG_SUB_SCENARIO_MODE] != 0 || debugMode ? 3 : 2;
-  if (keyPressed(DIK_UP) && ++playMode >= modes) playMode = PLAY_STORY;
-  if (keyPressed(DIK_DOWN) && --playMode < 0) playMode = modes - 1;
+  const int modes = systemData.flags[SAVE_FLAG_SUB_SCENARIO_MODE] != 0 || session().debugMode ? 3 : 2;
+  if (keyPressed(DIK_UP) && ++session().playMode >= modes) session().playMode = PLAY_STORY;
+  if (keyPressed(DIK_DOWN) && --session().playMode < 0) session().playMode = modes - 1;
 
   if (keyPressed(DIK_X)) {
     if (sceneFactory().title && replaceWith(sceneFactory().title(game))) return;
   }
 
   if (keyPressed(DIK_Z)) {
-    const std::vector<FlipChip*>& cards = d.cards[playMode];
-    const int pick = d.selected[playMode];
+    const std::vector<FlipChip*>& cards = d.cards[session().playMode];
+    const int pick = d.selected[session().playMode];
     if (pick >= 0 && pick < static_cast<int>(cards.size())) {
-      if (playMode == PLAY_STORY) {
+      if (session().playMode == PLAY_STORY) {
         const int chapter = cards[static_cast<size_t>(pick)]->chapter;
         if (chapter >= 1 && chapter <= kChapterCount && d.chapterCleared[chapter - 1]) {
           d.skipBoxOpen = 1;
           return;
         }
         if (startStory(chapterScriptName(chapter))) return;
-      } else if (playMode == PLAY_EXTRA) {
+      } else if (session().playMode == PLAY_EXTRA) {
         if (pick < static_cast<int>(d.extraNames.size()) &&
             startBattle(d.extraNames[static_cast<size_t>(pick)])) {
           return;

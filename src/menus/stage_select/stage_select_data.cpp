@@ -1,6 +1,6 @@
 #include "menus/stage_select/stage_select.h"
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/list_files.h"
 #include "shell/system_data.h"
 
@@ -82,8 +82,8 @@ int Flip3DSceneData::lastLaidOut = 0;
 
 Flip3DSceneData::Flip3DSceneData() : skipBox(kWindowFrame, 300, 200, 230, 100) {
   dxSetDrawBrightness(255, 255, 255);
-  difficulty = DIFFICULTY_NORMAL;
-  playMode = PLAY_STORY;
+  session().difficulty = DIFFICULTY_NORMAL;
+  session().playMode = PLAY_STORY;
   titleFont = dxCreateFont("cinecaption", 30, 3, FONT_ANTIALIAS_EDGE);
 
   layers.push_back(&wipe);
@@ -121,9 +121,9 @@ Flip3DSceneData::Flip3DSceneData() : skipBox(kWindowFrame, 300, 200, 230, 100) {
     if (chapter == 1) {
       shown = true;
     } else if (chapter == kChapterTenAnother) {
-      shown = (chapterUnlocked(chapter) && flagSet(SAVE_FLAG_CHAPTER10_ANOTHER_UNLOCKED)) || debugMode;
+      shown = (chapterUnlocked(chapter) && flagSet(SAVE_FLAG_CHAPTER10_ANOTHER_UNLOCKED)) || session().debugMode;
     } else {
-      shown = chapterUnlocked(chapter) || debugMode;
+      shown = chapterUnlocked(chapter) || session().debugMode;
     }
     if (!shown) continue;
     const CardRect& r = chapter == 1 ? kSelectedSlot : chapter == 2 ? kNextSlot : kFarSlot;
@@ -181,10 +181,10 @@ void Flip3DSceneData::addCard(int mode, FlipChip* chip) {
 void Flip3DSceneData::addChip(FlipChip* chip) { addCard(PLAY_STORY, chip); }
 
 void Flip3DSceneData::layoutCards() {
-  if (playMode < 0 || playMode > 2) return;
-  const int sel = selected[playMode];
+  if (session().playMode < 0 || session().playMode > 2) return;
+  const int sel = selected[session().playMode];
   if (sel == lastLaidOut) return;
-  const std::vector<FlipChip*>& list = cards[playMode];
+  const std::vector<FlipChip*>& list = cards[session().playMode];
   for (size_t i = 0; i < list.size(); ++i) {
     const int offset = static_cast<int>(i) - sel;
     if (offset < -2 || offset > 2) continue;

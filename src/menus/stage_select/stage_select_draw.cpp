@@ -1,6 +1,6 @@
 #include "menus/stage_select/stage_select.h"
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 namespace {
@@ -24,8 +24,8 @@ void Flip3DSceneDraw::draw(int) {
   Flip3DSceneData& d = *flip;
   // The globals are only ever set to valid values, but a bad one must not
   // index outside the tables.
-  const int mode = clampIndex(playMode);
-  const int level = clampIndex(difficulty);
+  const int mode = clampIndex(session().playMode);
+  const int level = clampIndex(session().difficulty);
 
   dxDrawImage(0, 0, mode == PLAY_SUB_SCENARIO ? d.subScenarioBackground : d.backgrounds[level], 1);
 
@@ -58,7 +58,7 @@ void Flip3DSceneDraw::draw(int) {
     dxDrawBox(0, 138, 800, 188, black, 1);
     dxSetBlendMode(BLEND_ALPHA, 255);
     d.skipBox.draw();
-    dxDrawImage(295, 215 + 55 * d.skipCursor, d.cursorFrames[(activeFrameCount / 8) % 4], 1);
+    dxDrawImage(295, 215 + 55 * d.skipCursor, d.cursorFrames[(session().activeFrameCount / 8) % 4], 1);
   }
 
   dxDrawImage(0, 0, d.modeBanners[mode], 1);

@@ -1,17 +1,18 @@
 // The editor's windows as drawn: palette cells, the data windows' rows and
 // arrow, and the file-name field.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "battle/battle_fixture.h"
-#include "battle/editor/editor_window.h"
 #include "battle/battle_state.h"
+#include "battle/editor/editor_window.h"
 #include "battle/sim_scene_data.h"
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "platform/encode.h"
 #include "platform/testing.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 
 namespace {
 
@@ -126,8 +127,107 @@ TEST_F(EditorDraw, StageDataShowsTheDefeatTurnInTheVictoryTurnsWords) {
   EXPECT_TRUE(wide);
 }
 
+// What each row of the stage-data window says for the settings it shows,
+// at its row's height.
+TEST_F(EditorDraw, StageDataRowsSayWhatTheSettingsHold) {
+  struct Case {
+    int row;
+    std::function<void(SimSceneData&)> set;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, [](SimSceneData& d) { d.stageRecord->targets[0] = 5; }, "クリアターン数= 5"},
+      {1, [](SimSceneData& d) { d.stageRecord->targets[1] = 2; }, "味方戦闘不能数= 2"},
+      {2, [](SimSceneData& d) { d.stageRecord->targets[2] = 30; }, "リーダー被ダメージ= 30"},
+      {3, [](SimSceneData& d) { d.stageRecord->targets[3] = -4; }, "クリスタルダメージ= -4"},
+      {4,
+       [](SimSceneData& d) {
+         d.stageData->cursorStartX = 12;
+         d.stageData->cursorStartY = 7;
+       },
+       "カーソル初期位置をここにする。(現初期位置：X=12, Y=7）"},
+      {5, [](SimSceneData& d) { d.stageData->victoryType = 1; }, "勝利条件:← 1.ターゲットを撃破する"},
+      {5, [](SimSceneData& d) { d.stageData->victoryType = 3; }, "勝利条件:← 3.味方が指定エリアに到達する"},
+      {6,
+       [](SimSceneData& d) {
+         d.stageData->targetNames = {"骨兎クラブ", "", "ジャック", "", ""};
+       },
+       "　ターゲット:← 骨兎クラブ  ジャック   →"},
+      {7, [](SimSceneData& d) { d.stageData->victoryType = 0; }, "　詳細条件:なし"},
+      {7,
+       [](SimSceneData& d) {
+         d.stageData->victoryType = 1;
+         d.stageData->victoryCount = 0;
+       },
+       "　詳細条件:全てのターゲットを撃破する"},
+      {7,
+       [](SimSceneData& d) {
+         d.stageData->victoryType = 1;
+         d.stageData->victoryCount = 3;
+       },
+       "　詳細条件:ターゲットを3体以上撃破する"},
+      {7,
+       [](SimSceneData& d) {
+         d.stageData->victoryType = 1;
+         d.stageData->victoryCount = -1;
+       },
+       "　詳細条件:全てのターゲットを撃破、またはターゲット以外を全て撃破する"},
+      {7,
+       [](SimSceneData& d) {
+         d.stageData->victoryType = 2;
+         d.stageData->victoryTurn = 8;
+       },
+       "　詳細条件:8ターン目に到達時クリア"},
+      {8, [](SimSceneData& d) { d.stageData->defeatType = 0; }, "敗北条件:← 0.防衛対象が撃破される"},
+      {8, [](SimSceneData& d) { d.stageData->defeatType = 1; }, "敗北条件:← 1.味方が全滅する"},
+      {9,
+       [](SimSceneData& d) {
+         d.stageData->defendedNames = {"ペムリン", "", "", "", ""};
+       },
+       "　防衛対象:← ペムリン     →"},
+      {10, [](SimSceneData& d) { d.stageData->defeatType = 1; }, "　詳細条件:なし"},
+      {10,
+       [](SimSceneData& d) {
+         d.stageData->defeatType = 0;
+         d.stageData->defeatCount = 0;
+       },
+       "　詳細条件:全ての防衛対象が撃破される"},
+      {10,
+       [](SimSceneData& d) {
+         d.stageData->defeatType = 0;
+         d.stageData->defeatCount = 2;
+       },
+       "　詳細条件:防衛対象を2体以上撃破される"},
+      {10,
+       [](SimSceneData& d) {
+         d.stageData->defeatType = 0;
+         d.stageData->defeatCount = -1;
+       },
+       "　詳細条件:全防衛対象の撃破、または防衛対象以外をすべて撃破される"},
+      {11,
+       [](SimSceneData& d) {
+         int* a = d.stageData->mapArea;
+         a[0] = 1;
+         a[1] = 70;
+         a[2] = 2;
+         a[3] = 60;
+       },
+       "マップエリア：X座標 1 ～ 70 , Y座標 2 ～ 60 "},
+      {12, [](SimSceneData& d) { d.stageData->bgmIndex = 8; }, "BGM：最終決戦"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(dxSjisToUtf8(c.text));
+    c.set(sim());
+    const auto calls = drawFrame(EDIT_STAGE_DATA);
+    const auto* line = findText(calls, c.text);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->x[0], 130);
+    EXPECT_EQ(line->y[0], 100 + 30 * (c.row + 1));
+  }
+}
+
 TEST_F(EditorDraw, FileNameFieldShowsOnlyWhileTheNameIsAsked) {
-  debugMode = true;
+  session().debugMode = true;
   EXPECT_EQ(findText(drawFrame(NATURAL), "MAP_DATA"), nullptr);
   press({DIK_SPACE});
   const auto calls = drawFrame(NATURAL);
@@ -138,7 +238,7 @@ TEST_F(EditorDraw, FileNameFieldShowsOnlyWhileTheNameIsAsked) {
 }
 
 TEST_F(EditorDraw, FileNameFieldLiesOverTheSystemMenu) {
-  debugMode = true;
+  session().debugMode = true;
   press({DIK_SPACE});
   const auto calls = drawFrame(SIM_MENU);
   int menu = -1, field = -1;
@@ -157,7 +257,7 @@ TEST_F(EditorDraw, DebugModePreviewsThePaletteChoicesThatExist) {
   d.portraitImages[2] = portrait;
   d.paletteWindow->choices[EDITOR_UNITS] = 2;
   EXPECT_EQ(find(drawFrame(NATURAL), portrait), nullptr) << "only in debug mode";
-  debugMode = true;
+  session().debugMode = true;
   const auto calls = drawFrame(NATURAL);
   const auto* shown = find(calls, portrait);
   ASSERT_NE(shown, nullptr);

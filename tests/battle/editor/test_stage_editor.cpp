@@ -18,7 +18,7 @@
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/keys.h"
 
 namespace {
@@ -31,7 +31,7 @@ class StageEditor : public BattleScene {
     BattleScene::SetUp();
     std::filesystem::create_directories(dir.path() + "/ExStageData");
     openBattle("STAGE1");
-    debugMode = true;
+    session().debugMode = true;
   }
 
   void openBattle(const std::string& name) {
@@ -190,7 +190,7 @@ TEST_F(StageEditor, EveryEditKindReopensWithTheWrittenStage) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/ExStageData/EDITED.bin"));
 
   // The written stage opens as a battle of its own with every edit.
-  debugMode = false;
+  session().debugMode = false;
   openBattle("EDITED");
   SimSceneData& e = sim();
   EXPECT_EQ(e.map->terrain[cell(20, 20)], 7);

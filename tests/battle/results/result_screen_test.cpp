@@ -11,7 +11,7 @@
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/layer.h"
 #include "shell/system_data.h"
 
@@ -26,7 +26,7 @@ class ResultSequence : public BattleScene {
     record.targets[0] = 5;
     record.turn = 5;  // every criterion met: S
     screen.createResultWindow();
-    activeFrameCount = 1000;
+    session().activeFrameCount = 1000;
     font = dxCreateFont(nullptr, 20, 3, FONT_ANTIALIAS, -1, -1, 0, -1);
   }
   void TearDown() override {
@@ -36,7 +36,7 @@ class ResultSequence : public BattleScene {
 
   // One frame of the sequence at frame t of it, with Z pressed or not.
   int frame(int t, bool z = false) {
-    activeFrameCount = static_cast<uint32_t>(1000 + t);
+    session().activeFrameCount = static_cast<uint32_t>(1000 + t);
     game.keyCount[DIK_Z] = z ? 1 : 0;
     const int done = screen.updateResult();
     game.keyCount[DIK_Z] = 0;
@@ -71,6 +71,30 @@ TEST_F(ResultSequence, LinesFadeInAndTheTotalGradeWaitsForFrame300) {
   EXPECT_EQ(alphaOf("S"), 0);  // the letter: not before frame 300
   EXPECT_EQ(frame(300), 0);
   EXPECT_EQ(alphaOf("S"), 255);
+}
+
+TEST_F(ResultSequence, TheTotalGradeLetterShakesForItsFirstFourFrames) {
+  struct Case {
+    int t, offset;
+  };
+  // Begun on frame 1001: odd frames push the letter one pixel until t = 304.
+  const Case cases[] = {{300, 1}, {301, 0}, {302, 1}, {303, 0}, {304, 0}, {305, 0}, {306, 0}, {334, 0}};
+  session().activeFrameCount = 1001;
+  screen.updateResult();
+  for (const Case& c : cases) {
+    session().activeFrameCount = static_cast<uint32_t>(1001 + c.t);
+    screen.updateResult();
+    dxtest::enableTrace(true);
+    dxtest::clearTrace();
+    screen.drawResult(font, font);
+    dxtest::enableTrace(false);
+    const auto& calls = dxtest::drawTrace();
+    const auto it = std::find_if(calls.begin(), calls.end(),
+                                 [](const dxtest::DrawCall& d) { return d.op == "text" && d.text == "S"; });
+    ASSERT_NE(it, calls.end()) << c.t;
+    EXPECT_EQ(it->x[0], 460 + c.offset) << c.t;
+    EXPECT_EQ(it->y[0], 430 + c.offset) << c.t;
+  }
 }
 
 TEST_F(ResultSequence, ZBeforeFrame341DoesNothingThenNoTitleEndsOnTheNextFrame) {
@@ -117,6 +141,48 @@ TEST_F(ResultSequence, TitlesFadeInOneAfterAnotherAndZEndsOnlyOnceAllShow) {
   EXPECT_EQ(alphaOf("セーブデータを保存しました。"), 255);
   EXPECT_EQ(frame(t++, true), 1);
   EXPECT_EQ(screen.resultPhase, RESULT_DONE);
+}
+
+TEST_F(ResultSequence, EveryLineShowsItsCountAndGradeInPlace) {
+  record.targets[0] = 5;
+  record.turn = 6;  // one over: A
+  record.targets[1] = 0;
+  record.alliesLost = 2;  // B
+  record.targets[2] = 10;
+  record.defendedDamage = 14;  // C
+  record.targets[3] = 30;
+  record.maxMagicDamage = 12;  // far short: D
+  frame(0);
+  frame(330);
+  dxtest::enableTrace(true);
+  dxtest::clearTrace();
+  screen.drawResult(font, font);
+  dxtest::enableTrace(false);
+  struct Line {
+    const char* text;
+    int x, y;
+  };
+  // 12 + 4 + 2 + 0 = 18: a C total.
+  const Line lines[] = {
+      {"クリアターン数　　　6　[A]", 240, 180},
+      {"味方戦闘不能数　　　2　[B]", 240, 220},
+      {"リーダーユニット", 240, 260},
+      {"　　　被ダメージ　　14　[C]", 240, 280},
+      {"結晶魔法", 240, 320},
+      {"　　最大ダメージ　　12　[D]", 240, 340},
+      {"総合評価", 280, 430},
+      {"C", 460, 430},
+  };
+  const auto& calls = dxtest::drawTrace();
+  for (const Line& l : lines) {
+    const auto it = std::find_if(calls.begin(), calls.end(), [&](const dxtest::DrawCall& c) {
+      return c.op == "text" && c.text == l.text;
+    });
+    ASSERT_NE(it, calls.end()) << l.text;
+    EXPECT_EQ(it->x[0], l.x) << l.text;
+    EXPECT_EQ(it->y[0], l.y) << l.text;
+    EXPECT_EQ(it->blendParam, 255) << l.text;
+  }
 }
 
 TEST_F(ResultSequence, TheWindowFadesInAtTheStartAndOutWhenDismissed) {

@@ -62,6 +62,42 @@ TEST(Titles, ConditionsOverRecordsAndStatistics) {
   }
 }
 
+// The first chapter's two titles on each of its difficulties and elsewhere.
+TEST(Titles, FirstChapterTitlesForEveryDifficulty) {
+  struct Case {
+    const char* stage;
+    int golemsMade;
+    std::set<int> won;
+  };
+  const Case cases[] = {
+      {"STAGE1", 0, {1}},
+      {"STAGE1", 1, {}},
+      {"STAGE1", 2, {}},
+      {"STAGE1_HARD", 0, {1}},
+      {"STAGE1_HARD", 1, {2}},
+      {"STAGE1_HARD", 2, {}},
+      {"STAGE1_NIGHTMARE", 0, {1}},
+      {"STAGE1_NIGHTMARE", 1, {2}},
+      {"STAGE1_NIGHTMARE", 2, {}},
+      {"STAGE11", 0, {}},
+      {"STAGE11_HARD", 1, {}},
+      {"STAGE10_NIGHTMARE", 1, {}},
+      {"Ex1", 0, {}},
+      {"STAGE13", 1, {}},
+  };
+  for (const Case& c : cases) {
+    StageRecord r(c.stage);
+    r.golemsMade = c.golemsMade;
+    r.damageDealt = 5;
+    GameStatistics s;
+    int16_t flags[200] = {};
+    const std::vector<std::string> won = awardNewTitles(r, s, flags);
+    std::vector<std::string> expected;
+    for (int k : c.won) expected.push_back(titleName(k));
+    EXPECT_EQ(won, expected) << c.stage << " with " << c.golemsMade << " golems";
+  }
+}
+
 TEST(Titles, AFlagWonEarlierIsNotAwardedAgain) {
   StageRecord r("STAGE1");
   GameStatistics s;

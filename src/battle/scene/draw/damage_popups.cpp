@@ -5,7 +5,7 @@
 #include "battle/scene/sim_scene_draw.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 
 // Up about 80 pixels, down, a small bounce, and rest 14 pixels above the start.
 const int POPUP_BOUNCE[51] = {-4, -6, -8, -4, -3, -3, -3, -2, -2, -1, -1, -1, -1, -1, 0,  0,  0,
@@ -16,8 +16,8 @@ void drawDamagePopups(SimSceneDraw& draw, SimSceneData& d) {
   bool drawn = false;
   for (Unit* u : d.units) {
     if (u->damagePopups.empty()) continue;
-    if (d.popupStartFrame == 0) d.popupStartFrame = static_cast<int>(activeFrameCount);
-    const int t = static_cast<int>(activeFrameCount) - d.popupStartFrame;
+    if (d.popupStartFrame == 0) d.popupStartFrame = static_cast<int>(session().activeFrameCount);
+    const int t = static_cast<int>(session().activeFrameCount) - d.popupStartFrame;
     if (t >= 60) {
       draw.popupBounce = 0;
       u->damagePopups.erase(u->damagePopups.begin());

@@ -7,7 +7,7 @@
 #include "battle/battle_state.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/scene.h"
 #include "shell/system_data.h"
 
@@ -195,7 +195,7 @@ void drawEditorAndDebug(const SceneDraw& draw, SimSceneData& d, int state) {
   if (state == EDIT_PALETTE) drawPalette(frame);
   if (state == EDIT_UNIT_DATA) drawUnitData(frame, *d.unitDataWindow, draw.white);
   if (state == EDIT_STAGE_DATA) drawStageData(d, frame, *d.stageDataWindow, draw.white);
-  if (debugMode) {
+  if (session().debugMode) {
     printDebugLines(d);
     drawPreviews(d);
     if (!d.editorMessage.empty()) dxDrawText(100, 330, d.editorMessage.c_str(), draw.white, 0);

@@ -6,7 +6,7 @@
 #include "battle/battle_state.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/layer.h"
 
 namespace {
@@ -25,10 +25,10 @@ void restoreBrightness(const Map& m) {
 void drawCrystalMagicAnimation(SimSceneData& d) {
   if (d.effectData == nullptr || d.map == nullptr) return;
   Map& m = *d.map;
-  if (d.crystalMagicStartFrame == 0) d.crystalMagicStartFrame = static_cast<int>(activeFrameCount);
+  if (d.crystalMagicStartFrame == 0) d.crystalMagicStartFrame = static_cast<int>(session().activeFrameCount);
   // Capped, not counted: skipped frames do not lengthen the animation.
   const int t = static_cast<int>(
-      std::min<uint32_t>(activeFrameCount - static_cast<uint32_t>(d.crystalMagicStartFrame), CRYSTAL_MAGIC_LAST_FRAME));
+      std::min<uint32_t>(session().activeFrameCount - static_cast<uint32_t>(d.crystalMagicStartFrame), CRYSTAL_MAGIC_LAST_FRAME));
   m.brightness = kMagicBrightness;
   dxSetBlendMode(BLEND_ADD, 255);
   dxSetDrawBrightness(255, 255, 255);
@@ -45,8 +45,8 @@ void drawCrystalMagicAnimation(SimSceneData& d) {
 void drawGolemCreationAnimation(SimSceneData& d) {
   if (d.effectData == nullptr || d.map == nullptr) return;
   Map& m = *d.map;
-  if (d.golemEffectStartFrame == 0) d.golemEffectStartFrame = static_cast<int>(activeFrameCount);
-  const int t = static_cast<int>(activeFrameCount - static_cast<uint32_t>(d.golemEffectStartFrame));
+  if (d.golemEffectStartFrame == 0) d.golemEffectStartFrame = static_cast<int>(session().activeFrameCount);
+  const int t = static_cast<int>(session().activeFrameCount - static_cast<uint32_t>(d.golemEffectStartFrame));
   dxSetBlendMode(BLEND_ADD, 255);
   dxSetDrawBrightness(255, 255, 255);
   // The new golem stands on the cell the creator faces.
@@ -66,7 +66,7 @@ void drawGolemCreationAnimation(SimSceneData& d) {
   const int picture = k >= 0 && k < GOLEM_CREATE_FRAMES ? d.effectData->golemCreateFrames[k] : -1;
   dxDrawImage(static_cast<int>(x), static_cast<int>(y), picture, 1);
   restoreBrightness(m);
-  const int ticks = activeFrameCount % 4 == 0 ? t + 1 : t;
+  const int ticks = session().activeFrameCount % 4 == 0 ? t + 1 : t;
   if (ticks >= kGolemEffectTicks) {
     d.golemEffectStartFrame = 0;
     d.effectFinished = 1;

@@ -7,7 +7,7 @@
 #include "battle/scene/sim_scene_draw.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/window_layer.h"
 
 namespace {
@@ -15,7 +15,7 @@ namespace {
 const char* const kSystemMenuLabels[6] = {"ターン終了", "タイトルに戻る", "ステージリセット",
                                           "オプション", "ガイドブック",   "ゲームに戻る"};
 
-int cursorPicture(const SimSceneData& d) { return d.cursorFrames[activeFrameCount / 8 % 4]; }
+int cursorPicture(const SimSceneData& d) { return d.cursorFrames[session().activeFrameCount / 8 % 4]; }
 
 // The unit's commands, fading in each time the menu opens; commands it
 // cannot use now are greyed.

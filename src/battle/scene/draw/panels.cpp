@@ -8,7 +8,7 @@
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
 #include "platform/dx.h"
-#include "shell/globals.h"
+#include "shell/session.h"
 #include "shell/layer.h"
 #include "shell/system_data.h"
 #include "shell/window_layer.h"
@@ -84,7 +84,7 @@ void drawMapPanel(SimSceneDraw& draw, SimSceneData& d, int state) {
   bool shown = state == MOVE_CHOICE || state == MENU || state == ATTACK_CHOICE || state == CRYSTAL_PLACE ||
                state == GOLEM_CREATE || state == CRYSTAL_SHIFT;
   // Not while the start script still runs over the battle.
-  if (state == NATURAL && d.conditionsShown != 0 && !overlayActive) shown = true;
+  if (state == NATURAL && d.conditionsShown != 0 && !session().overlayActive) shown = true;
   if (!shown || !cellInGrid(d.cursorX, d.cursorY)) return;
   const Map& m = *d.map;
   const int cell = cellIndex(d.cursorX, d.cursorY);

@@ -1,0 +1,8 @@
+#include "shell/session.h"
+#include "support/headless.h"
+
+namespace testsupport {
+
+void resetSession() { session() = Session{}; }
+
+}  // namespace testsupport
