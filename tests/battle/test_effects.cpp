@@ -266,7 +266,8 @@ TEST_F(Effects, JacksSkillSpriteHoldsPicture28ForAHundredFrames) {
   d.skillAttack = 1;
   d.jackSkillHoldTicks = 0;
   int on28 = 0;
-  for (session().activeFrameCount = 40000; jack->attackFrame < 29 && on28 < 1000; ++session().activeFrameCount) {
+  for (session().activeFrameCount = 40000; jack->attackFrame < 29 && on28 < 1000;
+       ++session().activeFrameCount) {
     d.updateAttackAnimation();
     if (jack->attackFrame == 28) ++on28;
   }
@@ -279,7 +280,8 @@ TEST_F(Effects, OncePlayedSheetsHoldTheirLastPicture) {
   SimSceneData& d = sim();
   Unit* hatter = place("マッドハッター", SIDE_ENEMY, 10, 10);
   hatter->attacking = 1;
-  for (session().activeFrameCount = 50000; session().activeFrameCount < 50200; ++session().activeFrameCount) d.updateAttackAnimation();
+  for (session().activeFrameCount = 50000; session().activeFrameCount < 50200; ++session().activeFrameCount)
+    d.updateAttackAnimation();
   EXPECT_EQ(hatter->attackFrame, 9);
   EXPECT_EQ(d.attackSpriteFrame, 9);
 }

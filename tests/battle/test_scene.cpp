@@ -20,9 +20,9 @@
 #include "platform/internal.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/session.h"
 #include "shell/layer.h"
 #include "shell/scene_factory.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 #include "shell/window_layer.h"
 #include "support/headless.h"
@@ -68,7 +68,7 @@ TEST_F(BattleScene, MusicStartsBeforeTheStartScriptAndRestartsWithoutOverlay) {
   dxStopSound(opened.bgm);
   ASSERT_TRUE(game.iterate());
   EXPECT_EQ(dxIsSoundPlaying(opened.bgm), 1);  // restarted
-  session().overlayActive = true;  // as under the option screen
+  session().overlayActive = true;              // as under the option screen
   dxStopSound(opened.bgm);
   ASSERT_TRUE(game.iterate());
   EXPECT_EQ(dxIsSoundPlaying(opened.bgm), 0);

@@ -15,8 +15,8 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/session.h"
 #include "shell/scene_factory.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 #include "support/headless.h"
 

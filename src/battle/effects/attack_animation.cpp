@@ -32,7 +32,9 @@ void SimSceneData::updateAttackAnimation() {
   const int speed = u.animSpeed[k];
   const int period = speed * u.animFrameCount[k] - 1;
   // The sheet cycles, its last picture one frame shorter than the others.
-  int g = speed > 0 && period > 0 ? static_cast<int>(session().activeFrameCount % static_cast<uint32_t>(period)) / speed : 0;
+  int g = speed > 0 && period > 0
+              ? static_cast<int>(session().activeFrameCount % static_cast<uint32_t>(period)) / speed
+              : 0;
 
   const AttackSheetPlay play = attackSheetPlayOf(u.name);
   if (play.kind == AttackSheetPlay::ONCE_AT_OWN_PACE)

@@ -34,7 +34,9 @@ constexpr Sheet kKnight{SimEffectData::ANCHOR_TARGET_BY_PHASE, -40, -50, 15, 2, 
 // Tetra's sword slows down after its first twelve pictures.
 constexpr int kTetraFastPictures = 12;
 
-bool multipleOf(int pace) { return pace > 0 && session().activeFrameCount % static_cast<uint32_t>(pace) == 0; }
+bool multipleOf(int pace) {
+  return pace > 0 && session().activeFrameCount % static_cast<uint32_t>(pace) == 0;
+}
 
 const Unit* attackerOf(const SimSceneData& d) {
   if (d.selectedUnit < 0 || d.selectedUnit >= static_cast<int>(d.units.size())) return nullptr;

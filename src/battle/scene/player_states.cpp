@@ -11,8 +11,8 @@
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
 #include "platform/dx.h"
-#include "shell/session.h"
 #include "shell/keys.h"
+#include "shell/session.h"
 
 namespace {
 

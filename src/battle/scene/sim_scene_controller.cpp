@@ -12,10 +12,10 @@
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/game.h"
-#include "shell/session.h"
 #include "shell/keys.h"
 #include "shell/layer.h"
 #include "shell/scene_factory.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 #include "shell/window_layer.h"
 
@@ -79,8 +79,10 @@ void SimSceneController::update() {
     d.battleFontLarge = dxCreateFont("りいポップ角 R", 26, 3, FONT_ANTIALIAS, -1, -1, 0, -1);
     d.resultScreen->createResultWindow();
     d.layers.push_back(d.resultScreen->resultWindow.get());
-    if (sceneFactory().story) game->pushOverlay(sceneFactory().story(game, d.startScript), 0);
-    else session().overlayActive = false;
+    if (sceneFactory().story)
+      game->pushOverlay(sceneFactory().story(game, d.startScript), 0);
+    else
+      session().overlayActive = false;
     return;
   }
 
@@ -143,8 +145,10 @@ void SimSceneController::update() {
   if (d.optionRequested && !session().overlayActive) {
     session().overlayActive = true;
     d.optionRequested = 0;
-    if (sceneFactory().option) game->pushOverlay(sceneFactory().option(game, 1), 1);
-    else session().overlayActive = false;
+    if (sceneFactory().option)
+      game->pushOverlay(sceneFactory().option(game, 1), 1);
+    else
+      session().overlayActive = false;
     return;
   }
 
@@ -353,8 +357,10 @@ int SimSceneController::runVictory() {
   }
   systemData.save(0);
   systemData.save(1);
-  if (sceneFactory().story) game->pushOverlay(sceneFactory().story(game, d.clearScript), 0);
-  else session().overlayActive = false;
+  if (sceneFactory().story)
+    game->pushOverlay(sceneFactory().story(game, d.clearScript), 0);
+  else
+    session().overlayActive = false;
   return 0;
 }
 
@@ -459,8 +465,10 @@ void SimSceneController::runStageEvents() {
     int battleState() const override { return scene.mode; }
     bool waitMs(unsigned ms) override { return scene.waitMs(ms); }
     void pushScript(const std::string& script) override {
-      if (sceneFactory().story) scene.game->pushOverlay(sceneFactory().story(scene.game, script), 0);
-      else session().overlayActive = false;
+      if (sceneFactory().story)
+        scene.game->pushOverlay(sceneFactory().story(scene.game, script), 0);
+      else
+        session().overlayActive = false;
     }
   } host(*this);
   ::runStageEvents(*simData, host);

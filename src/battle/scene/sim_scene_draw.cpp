@@ -12,8 +12,8 @@
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
 #include "platform/dx.h"
-#include "shell/session.h"
 #include "shell/layer.h"
+#include "shell/session.h"
 #include "shell/window_layer.h"
 
 namespace {
@@ -31,7 +31,8 @@ int pulseAlpha(double phase, double amplitude, int base) {
 
 int frameOf(int count, int period, int per) {
   if (period <= 0 || per <= 0) return 0;
-  return static_cast<int>(session().activeFrameCount % static_cast<uint32_t>(period)) / per % std::max(count, 1);
+  return static_cast<int>(session().activeFrameCount % static_cast<uint32_t>(period)) / per %
+         std::max(count, 1);
 }
 
 }  // namespace
@@ -266,7 +267,9 @@ void SimSceneDraw::drawUnit(const std::vector<Unit*>& units, int index, int stat
   const int speed = u.animSpeed[kind];
   int p = 0;
   if (speed > 0 && speed * u.animFrameCount[kind] - 1 > 0)
-    p = static_cast<int>(session().activeFrameCount % static_cast<uint32_t>(speed * u.animFrameCount[kind] - 1)) / speed;
+    p = static_cast<int>(session().activeFrameCount %
+                         static_cast<uint32_t>(speed * u.animFrameCount[kind] - 1)) /
+        speed;
   if ((u.hasMoved && u.hasActed) || u.finished) p = 0;
   p = std::clamp(p, 0, UNIT_FRAME_SLOTS - 1);
   int picture;

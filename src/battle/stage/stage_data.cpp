@@ -100,7 +100,8 @@ void StageData::setDefaults() {
 
 void StageData::setupStage(const std::string& stageName) {
   // The battle's record took the difficulty the battle was built with.
-  const int level = sceneData->stageRecord != nullptr ? sceneData->stageRecord->difficulty : session().difficulty;
+  const int level =
+      sceneData->stageRecord != nullptr ? sceneData->stageRecord->difficulty : session().difficulty;
   StageFile stage;
   const bool read = readStageFile(stageName, level, stage);
   setupStage(stageName, read ? &stage : nullptr);

@@ -8,8 +8,8 @@
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
 #include "platform/dx.h"
-#include "shell/session.h"
 #include "shell/layer.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 #include "shell/window_layer.h"
 
