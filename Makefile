@@ -1,14 +1,15 @@
 # make run    installs what is missing, builds, generates the content, plays.
 # make test   the same set-up, then every test headless (and the sanitizer run in CI).
 # make bench  the benchmarks.
-# make fuzz   every reader under libFuzzer (clang), FUZZ_SECONDS each.
+# make fuzz   every reader under libFuzzer (clang), FUZZ_SECONDS each;
+#             fuzz-smoke a few seconds each (CI), fuzz-corpus keeps what was found.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 # RESOURCES=packed plays from the packed archives instead of the loose files.
 RESOURCES ?= loose
 
-.PHONY: all deps configure build run test test-asan bench fuzz clean
+.PHONY: all deps configure build run test test-asan bench fuzz fuzz-smoke fuzz-corpus clean
 
 all: build
 
@@ -33,18 +34,27 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan:
-	@LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 \
+	@LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:fast_unwind_on_malloc=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS="-DBRINDLEWICK_SANITIZE=ON -DBRINDLEWICK_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug"
 
 bench: build
 	@$(BUILD)/bench/benchmarks
 
-# Seeds come from the generated content of the normal build.
+# Seeds come from fuzz/corpus/, fuzz/regressions/, fuzz_seeds and the
+# generated content of the normal build; the smoke run needs no normal build.
+# FUZZ_FLAGS adds libFuzzer flags (e.g. FUZZ_FLAGS=-runs=10000000).
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 4
 fuzz: build
 	@cmake --build $(BUILD) --target packed_content
-	@bash fuzz/run.sh $(BUILD) build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+	@BUILD_JOBS=$(JOBS) bash fuzz/run.sh $(BUILD) build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+fuzz-smoke:
+	@BUILD_JOBS=$(JOBS) bash fuzz/run.sh --smoke $(BUILD) build-fuzz 5 $(FUZZ_JOBS)
+
+# Merges what the runs found into fuzz/corpus/ (only inputs that add coverage).
+fuzz-corpus:
+	@bash fuzz/merge.sh build-fuzz
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz fuzz-out

@@ -1,52 +1,82 @@
 // The story-script interpreter on any script, run to its end on a headless
-// platform: waits are released and fast-forward is on half the time.
-#include <unistd.h>
-
+// platform: waits are released and fast-forward is on half the time. The
+// scripts folder holds the game's own scripts (and this one as "fuzz.txt"),
+// so jumps land.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "fuzz_support.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
 #include "story/novel_scene.h"
 #include "story/script_reader.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
-Game* game = nullptr;
+// The game's scripts folder, in this build's literal charset like the game's.
+const char* const kScriptFolder = "Resource/スクリプト/";
+
+std::string nativeScriptPath(const std::string& name) { return dxNativePath((kScriptFolder + name).c_str()); }
+
+void startOnce() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  fuzz::headless();
+  fuzz::workFolder();
+  fs::create_directories("UPDATE");
+  fs::create_directories(fs::path(nativeScriptPath("x")).parent_path());
+  // Each of the game's scripts under its own name and under an ASCII one
+  // ("j0.txt" ...): the fuzz build reads the script's bytes as Shift-JIS, so
+  // a jump to a UTF-8 name does not find its file there.
+  std::vector<fs::path> scripts;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(BRINDLEWICK_SCRIPTS_DIR, ec)) scripts.push_back(e.path());
+  std::sort(scripts.begin(), scripts.end());
+  for (size_t i = 0; i < scripts.size(); ++i) {
+    std::ifstream in(scripts[i], std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string converted = fuzz::inLiteralCharset(text);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(converted.data());
+    fuzz::writeFile(nativeScriptPath(fuzz::inLiteralCharset(scripts[i].filename().string())), bytes,
+                    converted.size());
+    fuzz::writeFile(nativeScriptPath("j" + std::to_string(i) + ".txt"), bytes, converted.size());
+  }
+  dxtest::useVirtualClock(true);
+  static Game* game = new Game();  // lives as long as the process
+  game->startUp();
+}
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  const std::string dir = "/tmp/brindlewick-fuzz-script-" + std::to_string(getpid());
-  std::filesystem::create_directories(dir + "/UPDATE");
-  if (chdir(dir.c_str()) != 0) std::abort();
-  dxtest::useVirtualClock(true);
-  game = new Game();
-  game->startUp();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 1 << 16) return 0;
-  FILE* f = std::fopen("UPDATE/f.txt", "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+int fuzz::script(const uint8_t* data, size_t size) {
+  if (size > 1 << 17) return 0;
+  startOnce();
+  if (!writeFile("UPDATE/fuzz.txt", data, size) || !writeFile(nativeScriptPath("fuzz.txt"), data, size))
+    return 0;
   {
-    NovelSceneData scene("f.txt");
+    NovelSceneData scene("fuzz.txt");
     ScriptReader reader(&scene);
     const bool fast = size > 0 && (data[0] & 1);
-    for (int i = 0; i < 4096 && reader.pos < reader.size; ++i) {
+    // A script that jumps back into itself never ends: after a few dozen
+    // jumps (each step may nest up to eight) it has shown what it does.
+    int jumps = 0;
+    for (int i = 0; i < 4096 && reader.pos < reader.size && jumps < 64; ++i) {
       reader.lineWait = reader.pageWait = 0;
       if (fast) reader.skipLevel = SKIP_FAST;
+      const int before = reader.pos;
       reader.step();
+      if (reader.pos <= before) ++jumps;  // no step ends where it began but by a jump
       if ((i & 15) == 0) {
         for (BaseLayer* layer : scene.layers) layer->stepTracks();
       }

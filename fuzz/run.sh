@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
-# make fuzz: builds the fuzz targets with clang (libFuzzer, ASan, UBSan) in
-# build-fuzz/, seeds each from the generated content of the normal build and
-# runs each for FUZZ_SECONDS (default 60), JOBS processes at a time (at most
-# 4). Any crash, leak or UB stops with the reproducer left in fuzz-out/.
-#   fuzz/run.sh <normal build dir> <fuzz build dir> [seconds] [jobs]
+# Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) and runs them.
+#   fuzz/run.sh [--smoke] <normal build dir> <fuzz build dir> [seconds] [jobs]
+# Each target starts from the corpus kept in fuzz/corpus/<target>/, the
+# reproducers and hand-made inputs of fuzz/regressions/<target>/, the seeds
+# fuzz_seeds writes, the game's scripts and (when the normal build has
+# generated it) the generated content; what it finds goes to
+# <fuzz build>/found/<target>/, never into the tree (`make fuzz-corpus` merges
+# it there). Runs each target for [seconds] (default 60), [jobs] at a time
+# (default 4), with the libFuzzer flags of FUZZ_FLAGS added (FUZZ_TARGETS
+# picks targets). --smoke: a few
+# seconds each, no normal build needed (CI). BUILD_JOBS: compile jobs (4).
+# Any crash, leak, timeout or UB fails with the reproducer in fuzz-out/<target>/.
 set -euo pipefail
+smoke=0
+if [ "${1:-}" = --smoke ]; then
+  smoke=1
+  shift
+fi
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-build}"
 fuzzbuild="${2:-build-fuzz}"
 seconds="${3:-60}"
 jobs="${4:-4}"
-(( jobs > 4 )) && jobs=4
+(( jobs < 1 )) && jobs=1
 
 # clang and its runtime are needed only here, so only here are they installed.
 need=()
@@ -23,42 +35,81 @@ if (( ${#need[@]} )); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
 
-cmake -S "$here" -B "$fuzzbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DBRINDLEWICK_FUZZ=ON > /dev/null
-cmake --build "$fuzzbuild" -j "$jobs"
-
-mkdir -p "$fuzzbuild"
-fuzzbuild="$(cd "$fuzzbuild" && pwd)"  # the script fuzzer works in a folder of its own
-corpus="$fuzzbuild/corpus"
-run="$build/run"
-mkdir -p "$corpus"/{archive,archive_block,save,stage,script,picture}
-"$fuzzbuild/fuzz/fuzz_seeds" "$corpus"
-if [ -d "$run/Resource" ]; then
-  find "$run" -name '*.bin' -size 80000c -exec cp -t "$corpus/stage" {} + 2>/dev/null || true
-  find "$run/Resource" \( -name '*.png' -o -name '*.jpg' \) -size -8k | head -n 200 |
-    while read -r f; do cp "$f" "$corpus/picture/$(basename "$(dirname "$f")")-$(basename "$f")"; done
-  # The fuzz build's command words are UTF-8, so the scripts are too.
-  n=0
-  find "$run/Resource" -name '*.txt' | while read -r f; do
-    n=$((n + 1)); iconv -f CP932 -t UTF-8 "$f" > "$corpus/script/s$n.txt" 2>/dev/null || true
-  done
+launcher=()
+if command -v ccache > /dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+cmake -S "$here" -B "$fuzzbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DBRINDLEWICK_FUZZ=ON "${launcher[@]}" > /dev/null
+cmake --build "$fuzzbuild" -j "${BUILD_JOBS:-4}"
+fuzzbuild="$(cd "$fuzzbuild" && pwd)"
+
+# FUZZ_TARGETS: a few of them only (names as in fuzz/corpus/).
+read -ra targets <<< "${FUZZ_TARGETS:-archive archive_block save stage script picture movie sound font stage_name}"
+
+# Seeds: written fresh each time (they follow the code that writes them).
+seeds="$fuzzbuild/seeds"
+rm -rf "$seeds"
+mkdir -p "${targets[@]/#/$seeds/}"
+"$fuzzbuild/fuzz/fuzz_seeds" "$seeds"
+# The game's scripts are UTF-8 in the tree, like the fuzz build's literals.
+cp "$here"/content/scripts/*.txt "$seeds/script/"
+run="$build/run"
+if (( ! smoke )) && [ -d "$run/Resource" ]; then
+  # Every generated stage, the small pictures and the sounds, the movie.
+  find "$run" -name '*.bin' -size 80000c -exec cp -t "$seeds/stage" {} + 2> /dev/null || true
+  # No head/pipe here: under pipefail a closed pipe would end the script.
+  i=0
+  while IFS= read -r -d '' f; do
+    i=$((i + 1))
+    (( i > 200 )) && break
+    cp "$f" "$seeds/picture/g$i.${f##*.}"
+  done < <(find "$run/Resource" \( -name '*.png' -o -name '*.jpg' \) -size -8k -print0 | sort -z)
+  i=0
+  while IFS= read -r -d '' f; do
+    i=$((i + 1))
+    (( i > 40 )) && break
+    cp "$f" "$seeds/sound/g$i.${f##*.}"
+  done < <(find "$run/Resource" \( -name '*.wav' -o -name '*.mp3' -o -name '*.ogg' \) -size -64k -print0 | sort -z)
+fi
+
+maxlen() {
+  case "$1" in
+    stage) echo 81920 ;;
+    stage_name) echo 1024 ;;
+    font) echo 16384 ;;
+    script) echo 16384 ;;
+    *) echo 65536 ;;
+  esac
+}
 
 out="$here/fuzz-out"
 mkdir -p "$out"
-export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
+export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:suppressions=$here/fuzz/asan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"
-targets=(archive archive_block save stage script picture)
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 status=0
 pids=()
 for t in "${targets[@]}"; do
-  mkdir -p "$out/$t" "$fuzzbuild/found/$t"
+  rm -rf "${out:?}/$t"
+  mkdir -p "$out/$t" "$fuzzbuild/found/$t" "$here/fuzz/corpus/$t"
+  regressions=()
+  [ -d "$here/fuzz/regressions/$t" ] && regressions+=("$here/fuzz/regressions/$t")
+  extra=()
+  [ "$t" = script ] && extra+=(-dict="$here/fuzz/script.dict")
+  # FUZZ_FLAGS: more libFuzzer flags for every target (e.g. -runs=10000000).
+  read -ra more <<< "${FUZZ_FLAGS:-}"
+  extra+=("${more[@]}")
   ( rc=0
-    "$fuzzbuild/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 \
-      -max_len=$([ "$t" = stage ] && echo 81920 || echo 65536) -timeout=10 \
-      -artifact_prefix="$out/$t/" "$fuzzbuild/found/$t" "$corpus/$t" > "$out/$t.log" 2>&1 || rc=$?
-    echo "fuzz_$t: $(grep -Eo '^#[0-9]+' "$out/$t.log" | tail -1 | tr -d '#') runs in ${seconds}s, exit $rc"
+    "$fuzzbuild/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+      -max_len="$(maxlen "$t")" -timeout=20 -print_final_stats=1 "${extra[@]}" \
+      -artifact_prefix="$out/$t/" "$fuzzbuild/found/$t" "$here/fuzz/corpus/$t" "${regressions[@]}" "$seeds/$t" \
+      > "$out/$t.log" 2>&1 || rc=$?
+    # Runs, speed and coverage (edges and features of our code) at the end.
+    stat() { sed -n "s/^stat::$1: *//p" "$out/$t.log" | tail -n 1; }
+    cov="$(grep -Eo 'cov: [0-9]+ ft: [0-9]+' "$out/$t.log" | tail -n 1 || true)"
+    echo "fuzz_$t: exit $rc, $(stat number_of_executed_units) runs, $(stat average_exec_per_sec) exec/s, ${cov:-no coverage line}"
     exit $rc
   ) &
   pids+=($!)
@@ -68,8 +119,9 @@ for t in "${targets[@]}"; do
   fi
 done
 for p in "${pids[@]}"; do wait "$p" || status=1; done
-if ls "$out"/*/crash-* "$out"/*/leak-* "$out"/*/timeout-* "$out"/*/oom-* > /dev/null 2>&1; then
+if compgen -G "$out/*/crash-*" > /dev/null || compgen -G "$out/*/leak-*" > /dev/null ||
+   compgen -G "$out/*/timeout-*" > /dev/null || compgen -G "$out/*/oom-*" > /dev/null; then
   echo "fuzz: reproducers in $out" >&2
-  exit 1
+  status=1
 fi
 exit $status

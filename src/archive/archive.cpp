@@ -1,6 +1,7 @@
 #include "archive/archive.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -334,6 +335,12 @@ void ArchiveStream::close() {
   if (handle_) dxClosePlainFile(handle_);
   handle_ = 0;
   decoded_.reset();
+  block_.reset();
+  blockSize_ = 0;
+  head_.clear();
+  head_.shrink_to_fit();
+  compressed_ = false;
+  failed_ = false;
   archive_ = nullptr;
   pos_ = 0;
   eof_ = false;
@@ -349,6 +356,15 @@ bool ArchiveStream::open(const ResourceArchive& archive, const char* innerPath) 
     report(where, "file data outside the archive");
     return false;
   }
+  const bool compressed = archive.version() >= 2 && entry.compressedSize != kStored;
+  // Decoded whole into memory when read: a claim beyond the cap is refused
+  // before anything is read or allocated.
+  if (compressed && entry.dataSize > kMaxDecodedSize) {
+    report(where, ("compressed file decodes to more than the " + std::to_string(kMaxDecodedSize >> 20) +
+                   " MiB limit")
+                      .c_str());
+    return false;
+  }
   handle_ = dxOpenPlainFile(archive.path().c_str(), 0, 1, 0);
   if (handle_ <= 0) {
     handle_ = 0;
@@ -356,58 +372,68 @@ bool ArchiveStream::open(const ResourceArchive& archive, const char* innerPath) 
   }
   archive_ = &archive;
   entry_ = entry;
-  if (archive.version() >= 2 && entry.compressedSize != kStored) {
-    // Decoded whole into memory: a claim beyond the cap is refused before
-    // anything is read or allocated.
-    if (entry.dataSize > kMaxDecodedSize) {
-      report(where, "compressed file decodes to more than the 256 MiB limit");
-      close();
-      return false;
-    }
-    // Compressed files are decoded whole now; reads are then copies. The
-    // game opens each file twice (size, then contents): the second open
-    // finds the first one's bytes.
-    decoded_ = archive.cachedDecoded(entry);
-    if (!decoded_) {
-      const size_t blockSize = entry.compressedSize;
-      auto block = allocate(blockSize);
-      if (!block) {
-        report(where, "out of memory");
-        close();
-        return false;
-      }
-      if (dxSeekPlainFile(handle_, static_cast<long long>(archive.dataPosition(entry)), 0) != 0 ||
-          archive.readWithKey(handle_, static_cast<int64_t>(archive.dataKeyOffset(entry, 0)), block.get(),
-                              blockSize) != blockSize) {
-        report(where, "truncated compressed data");
-        close();
-        return false;
-      }
-      // The head is checked before the output is allocated, so a tiny block
-      // claiming gigabytes costs nothing.
-      if (blockSize < kBlockHeadSize || readU32(block.get()) != entry.dataSize ||
-          readU32(block.get() + 4) < kBlockHeadSize || readU32(block.get() + 4) > blockSize ||
-          entry.dataSize > (uint64_t{readU32(block.get() + 4)} - kBlockHeadSize) * kMaxExpansion) {
-        report(where, "corrupt compressed data");
-        close();
-        return false;
-      }
-      std::shared_ptr<uint8_t[]> decoded(allocate(entry.dataSize).release());
-      if (!decoded) {
-        report(where, "out of memory");
-        close();
-        return false;
-      }
-      if (decodeArchiveData(block.get(), blockSize, decoded.get(), entry.dataSize) != entry.dataSize) {
-        report(where, "corrupt compressed data");
-        close();
-        return false;
-      }
-      decoded_ = std::move(decoded);
-      archive.keepDecoded(entry, decoded_);
-    }
-    handlePos_ = -1;
+  where_ = where;
+  if (!compressed) return true;
+  compressed_ = true;
+  // Another stream may have decoded these bytes already.
+  decoded_ = archive.cachedDecoded(entry);
+  if (decoded_) return true;
+  const size_t blockSize = entry.compressedSize;
+  block_ = allocate(blockSize);
+  if (!block_) {
+    report(where, "out of memory");
+    close();
+    return false;
   }
+  if (dxSeekPlainFile(handle_, static_cast<long long>(archive.dataPosition(entry)), 0) != 0 ||
+      archive.readWithKey(handle_, static_cast<int64_t>(archive.dataKeyOffset(entry, 0)), block_.get(),
+                          blockSize) != blockSize) {
+    report(where, "truncated compressed data");
+    close();
+    return false;
+  }
+  // The codes are walked without writing anything, so a corrupt block is
+  // refused here and a tiny block claiming a huge file costs no memory.
+  if (blockSize < kBlockHeadSize || readU32(block_.get()) != entry.dataSize ||
+      checkArchiveData(block_.get(), blockSize, entry.dataSize) != static_cast<int64_t>(entry.dataSize)) {
+    report(where, "corrupt compressed data");
+    close();
+    return false;
+  }
+  blockSize_ = blockSize;
+  handlePos_ = -1;
+  return true;
+}
+
+namespace {
+std::atomic<unsigned> g_wholeDecodes{0};
+}  // namespace
+
+namespace testing {
+unsigned wholeDecodes() { return g_wholeDecodes.load(); }
+}  // namespace testing
+
+bool ArchiveStream::decodeWhole() {
+  if (decoded_) return true;
+  if (failed_ || !block_) return false;
+  std::shared_ptr<uint8_t[]> decoded(allocate(entry_.dataSize).release());
+  if (!decoded) {
+    report(where_, "out of memory");
+    failed_ = true;
+    return false;
+  }
+  ++g_wholeDecodes;
+  if (decodeArchiveData(block_.get(), blockSize_, decoded.get(), entry_.dataSize) != entry_.dataSize) {
+    report(where_, "corrupt compressed data");
+    failed_ = true;
+    return false;
+  }
+  decoded_ = std::move(decoded);
+  archive_->keepDecoded(entry_, decoded_);
+  block_.reset();
+  blockSize_ = 0;
+  head_.clear();
+  head_.shrink_to_fit();
   return true;
 }
 
@@ -419,8 +445,22 @@ size_t ArchiveStream::read(void* buffer, size_t n) {
   }
   n = static_cast<size_t>(std::min<uint64_t>(n, entry_.dataSize - pos_));
   if (n == 0) return 0;
-  if (decoded_) {
-    std::memcpy(buffer, decoded_.get() + pos_, n);
+  if (compressed_) {
+    const uint8_t* from = nullptr;
+    if (!decoded_ && pos_ + n <= kHeadBytes && entry_.dataSize > kHeadBytes) {
+      // The head alone: a reader that judges a file by its first bytes
+      // (a picture's size) never pays for the rest.
+      if (head_.empty() && block_) {
+        head_.resize(kHeadBytes);
+        head_.resize(decodeArchivePrefix(block_.get(), blockSize_, head_.data(), kHeadBytes));
+      }
+      if (pos_ + n <= head_.size()) from = head_.data();
+    }
+    if (!from) {
+      if (!decodeWhole()) return 0;
+      from = decoded_.get();
+    }
+    std::memcpy(buffer, from + pos_, n);
     pos_ += n;
     return n;
   }
@@ -456,7 +496,7 @@ int ArchiveStream::seek(int64_t offset, int origin) {
 
 int ArchiveStream::idle() const {
   if (!archive_) return -1;
-  if (decoded_) return 1;
+  if (compressed_) return 1;
   return dxPlainFileIdle(handle_);
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "archive/archive_format.h"
 
@@ -126,7 +127,10 @@ class ArchiveStream {
   ArchiveStream(const ArchiveStream&) = delete;
   ArchiveStream& operator=(const ArchiveStream&) = delete;
 
-  // False when the file is missing, unreadable or its data is corrupt.
+  // False when the file is missing, unreadable or its data is corrupt. A
+  // compressed file's codes are checked here but decoded only when its
+  // bytes are read: opening it to learn its size costs no decoding, and a
+  // read of its head alone decodes only the head.
   bool open(const ResourceArchive& archive, const char* innerPath);
   void close();
   // Bytes read; 0 once at the end (a read starting at the end sets the flag).
@@ -137,14 +141,32 @@ class ArchiveStream {
   int idle() const;
   uint32_t size() const { return entry_.dataSize; }
 
+  // Reads of up to this many bytes from a compressed file's start are served
+  // by decoding that much only.
+  static constexpr size_t kHeadBytes = size_t{64} << 10;
+
  private:
+  // Decodes the whole file (once); false when that fails.
+  bool decodeWhole();
+
   const ResourceArchive* archive_ = nullptr;
   FileEntry entry_;
+  std::string where_;  // archive path and inner path, for messages
+  bool compressed_ = false;
+  std::unique_ptr<uint8_t[]> block_;  // the compressed block until decoded
+  size_t blockSize_ = 0;
+  std::vector<uint8_t> head_;  // the decoded head, before the whole is
+  bool failed_ = false;
   std::shared_ptr<const uint8_t[]> decoded_;
   int handle_ = 0;
   int64_t handlePos_ = -1;  // where the own handle stands, -1 unknown
   uint64_t pos_ = 0;
   bool eof_ = false;
 };
+
+namespace testing {
+// Compressed files decoded whole since the process started.
+unsigned wholeDecodes();
+}  // namespace testing
 
 }  // namespace archive

@@ -296,4 +296,112 @@ int64_t decodeArchiveData(const uint8_t* block, size_t blockSize, uint8_t* out, 
   return destSize;
 }
 
+namespace {
+
+// One code at ip (an escape byte): its match length and distance, or a
+// literal escape (length 0). False when the code runs past iend.
+struct Code {
+  size_t length = 0;
+  uint32_t distance = 0;
+};
+
+bool readCode(const uint8_t*& ip, const uint8_t* iend, uint8_t esc, uint32_t& prevDistance, Code& code) {
+  if (iend - ip < 2) return false;
+  const uint8_t b = ip[1];
+  ip += 2;
+  if (b == esc) {
+    code = Code{};
+    return true;
+  }
+  const unsigned m = b > esc ? b - 1u : b;
+  size_t length = m >> 3;
+  if (m & 4) {
+    if (ip == iend) return false;
+    length |= static_cast<size_t>(*ip++) << 5;
+  }
+  const unsigned kind = m & 3;
+  uint32_t distance;
+  if (kind == 3) {
+    distance = prevDistance + 1;
+  } else {
+    const size_t fieldBytes = kind + 1;
+    if (static_cast<size_t>(iend - ip) < fieldBytes) return false;
+    uint32_t field = ip[0];
+    if (kind >= 1) field |= static_cast<uint32_t>(ip[1]) << 8;
+    if (kind == 2) field |= static_cast<uint32_t>(ip[2]) << 16;
+    ip += fieldBytes;
+    distance = field + 1;
+  }
+  prevDistance = distance;
+  code.length = length + kMinMatch;
+  code.distance = distance;
+  return true;
+}
+
+// The head checks decodeArchiveData makes before it writes anything.
+bool headFits(const uint8_t* block, size_t blockSize, size_t outCapacity) {
+  if (!block || blockSize < kBlockHeadSize) return false;
+  const uint32_t destSize = readU32(block);
+  const uint32_t srcSize = readU32(block + 4);
+  if (srcSize < kBlockHeadSize || srcSize > blockSize || destSize > outCapacity) return false;
+  return destSize <= (static_cast<uint64_t>(srcSize) - kBlockHeadSize) * kMaxExpansion;
+}
+
+}  // namespace
+
+int64_t checkArchiveData(const uint8_t* block, size_t blockSize, size_t outCapacity) {
+  if (!headFits(block, blockSize, outCapacity)) return -1;
+  const uint64_t destSize = readU32(block);
+  const uint8_t esc = block[8];
+  const uint8_t* ip = block + kBlockHeadSize;
+  const uint8_t* const iend = block + readU32(block + 4);
+  uint64_t made = 0;
+  uint32_t prevDistance = 0;
+  while (ip < iend) {
+    const auto* e = static_cast<const uint8_t*>(std::memchr(ip, esc, static_cast<size_t>(iend - ip)));
+    const uint8_t* const stop = e ? e : iend;
+    made += static_cast<uint64_t>(stop - ip);
+    ip = stop;
+    if (made > destSize) return -1;
+    if (ip == iend) break;
+    Code code;
+    if (!readCode(ip, iend, esc, prevDistance, code)) return -1;
+    if (code.length == 0) {
+      ++made;
+    } else {
+      if (code.distance > made) return -1;
+      made += code.length;
+    }
+    if (made > destSize) return -1;
+  }
+  return made == destSize ? static_cast<int64_t>(destSize) : -1;
+}
+
+size_t decodeArchivePrefix(const uint8_t* block, size_t blockSize, uint8_t* out, size_t want) {
+  if (!headFits(block, blockSize, SIZE_MAX)) return 0;
+  want = std::min<size_t>(want, readU32(block));
+  const uint8_t esc = block[8];
+  const uint8_t* ip = block + kBlockHeadSize;
+  const uint8_t* const iend = block + readU32(block + 4);
+  size_t made = 0;
+  uint32_t prevDistance = 0;
+  while (made < want && ip < iend) {
+    if (*ip != esc) {
+      out[made++] = *ip++;
+      continue;
+    }
+    Code code;
+    if (!readCode(ip, iend, esc, prevDistance, code)) break;
+    if (code.length == 0) {
+      out[made++] = esc;
+      continue;
+    }
+    if (code.distance > made) break;
+    // Byte by byte: a distance below the length repeats the pattern.
+    const size_t n = std::min(code.length, want - made);
+    for (size_t i = 0; i < n; ++i, ++made) out[made] = out[made - code.distance];
+  }
+  return made;
+}
+
 }  // namespace archive

@@ -34,9 +34,11 @@ constexpr uint32_t kMaxDistance = 16777216;
 // a block claiming more is corrupt, which caps what a hostile one can allocate.
 constexpr uint64_t kMaxExpansion = 2732;
 // Largest decoded size of one compressed entry (compressed files are decoded
-// whole into memory). Far above any file the game ships (the largest are a
-// few MB); a bigger claim is refused before anything is allocated.
-constexpr uint64_t kMaxDecodedSize = uint64_t{256} << 20;
+// whole into memory). The largest file the game reads whole is a picture of
+// 4096 x 4096 RGBA stored without compression (64 MiB and its framing); a
+// bigger claim is refused before anything is read or allocated. Movies are
+// streamed and stored uncompressed by the packer.
+constexpr uint64_t kMaxDecodedSize = uint64_t{65} << 20;
 
 inline size_t headerSize(int version) { return version >= 4 ? kHeaderSizeV4 : kHeaderSizeV0; }
 inline size_t fileEntrySize(int version) { return version >= 2 ? kFileEntrySizeV2 : kFileEntrySizeV0; }
@@ -110,5 +112,17 @@ class KeyStream {
 // end, a match reaching before the output or past destSize, or codes that do
 // not fill destSize exactly.
 int64_t decodeArchiveData(const uint8_t* block, size_t blockSize, uint8_t* out, size_t outCapacity);
+
+// Walks a block's codes without writing anything and returns its destSize,
+// or -1 where decodeArchiveData would find it corrupt (or destSize is above
+// outCapacity). Costs no memory, so a block is judged before its output
+// exists.
+int64_t checkArchiveData(const uint8_t* block, size_t blockSize, size_t outCapacity);
+
+// Decodes only the first `want` bytes of a block checked by
+// checkArchiveData into out (at least `want` bytes); returns how many were
+// written (fewer when destSize is smaller). A file's head is read without
+// decoding the rest.
+size_t decodeArchivePrefix(const uint8_t* block, size_t blockSize, uint8_t* out, size_t want);
 
 }  // namespace archive

@@ -13,10 +13,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "platform/audio_mix.h"
 #include "platform/dx.h"
 #include "platform/internal.h"
+#include "platform/sound_streams.h"
 
 namespace platform {
 namespace audio {
@@ -171,13 +173,40 @@ bool ensureMixer() {
   return true;
 }
 
+// Read streams over memory, counted from their opening to their closing,
+// whoever closes them (the decoders close some themselves).
+std::mutex streamsMu;
+std::set<SDL_RWops*> liveStreams;
+int(SDLCALL* memoryClose)(SDL_RWops*) = nullptr;  // the same for every memory stream
+
+int SDLCALL countedClose(SDL_RWops* rw) {
+  {
+    std::lock_guard<std::mutex> lock(streamsMu);
+    liveStreams.erase(rw);
+  }
+  return memoryClose(rw);
+}
+
+SDL_RWops* openReadStream(const std::vector<unsigned char>& bytes) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) return nullptr;
+  std::lock_guard<std::mutex> lock(streamsMu);
+  memoryClose = rw->close;
+  rw->close = countedClose;
+  liveStreams.insert(rw);
+  return rw;
+}
+
 // Decodes a whole file to stereo at the mixing rate. Any thread.
 bool decode(const std::vector<unsigned char>& bytes, Sound& out) {
   if (bytes.empty() || bytes.size() > 0x7FFFFFFF) return false;
   std::lock_guard<std::mutex> lock(decodeMu);
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_RWops* rw = openReadStream(bytes);
   if (!rw) return false;
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+  // The stream stays ours: the decoder returns from some failures without
+  // closing a stream it was asked to close.
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+  SDL_RWclose(rw);
   if (!chunk) return false;
   size_t frames = chunk->alen / 4;
   if (frames > 0) {
@@ -308,6 +337,11 @@ void stopMusicNow() {
 }
 
 }  // namespace
+
+int openReadStreams() {
+  std::lock_guard<std::mutex> lock(streamsMu);
+  return static_cast<int>(liveStreams.size());
+}
 
 int volumeToCentibels(int volume) {
   volume = std::clamp(volume, 0, 255);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <iconv.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +22,9 @@
 #include <set>
 
 #include "platform/dx.h"
+#include "platform/file_limits.h"
 #include "platform/internal.h"
+#include "platform/picture_codec.h"
 #include "platform/stream.h"
 
 namespace platform {
@@ -401,46 +404,203 @@ bool closeRoutedFile(int handle) {
 }
 }  // namespace platform
 
+namespace platform {
+
+std::string wholeFileRefusal(const unsigned char* head, size_t n, uint64_t size) {
+  const bool picture = looksLikePicture(head, n);
+  const uint64_t limit = picture ? kMaxPictureFileBytes : kMaxWholeFileBytes;
+  if (size > limit) {
+    return std::string(picture ? "a picture file" : "a file") + " of " + std::to_string(size) +
+           " bytes (more than the " + std::to_string(limit >> 20) + " MiB read)";
+  }
+  long long w = 0, h = 0;
+  if (!picture || !pictureHeaderSize(head, n, w, h)) return std::string();
+  if (!pictureSizeAccepted(w, h)) {
+    return "a picture of " + std::to_string(w) + " x " + std::to_string(h) +
+           " pixels (more than 4096 x 4096 are not read)";
+  }
+  // Even stored without compression a picture needs little more than its
+  // pixels; a file far larger than that is not the picture it claims.
+  const uint64_t need = pictureFileBytesFor(w, h);
+  if (size > need) {
+    return "a picture file of " + std::to_string(size) + " bytes for " + std::to_string(w) + " x " +
+           std::to_string(h) + " pixels (at most " + std::to_string(need) + " read)";
+  }
+  return std::string();
+}
+
+}  // namespace platform
+
 bool dxReadWholeFile(const char* path, std::vector<unsigned char>& out) {
   out.clear();
   if (!path || !*path) return false;
   StreamFunctionTable* t = dxStreamFunctions();
   const int s = t->open(path, 0, 0, 0);
   if (s == 0 || s == -1) return false;
-  // Read in chunks until the stream runs dry: sizes of hostile files are not
-  // trusted.
+  // The size first (an archive entry tells it without decoding), then the
+  // head, which says what the file is: either may refuse it before the rest
+  // is read or decoded.
+  long long size = -1;
+  if (t->seek(s, 0, 2) == 0) size = t->tell(s);
+  if (t->seek(s, 0, 0) != 0) size = -1;
+  const uint64_t biggest = std::max(platform::kMaxWholeFileBytes, platform::kMaxPictureFileBytes);
+  std::string refusal;
+  if (size > 0 && static_cast<uint64_t>(size) > biggest) {
+    refusal = "a file of " + std::to_string(size) + " bytes (more than the " + std::to_string(biggest >> 20) +
+              " MiB read)";
+  }
+  // Read in chunks until the stream runs dry: a loose file may grow, and a
+  // stream's size is not trusted beyond the limit.
   constexpr size_t kChunk = 1 << 16;
-  constexpr size_t kLimit = (size_t)512 << 20;
-  bool ok = true;
-  for (;;) {
+  static_assert(kChunk >= platform::kPictureHeaderProbe);
+  uint64_t limit = biggest;
+  bool ok = refusal.empty();
+  bool short_ = false;
+  while (ok) {
     const size_t used = out.size();
-    if (used >= kLimit) {
+    if (used > limit) {
+      refusal = "a file of more than " + std::to_string(limit) + " bytes";
       ok = false;
       break;
     }
     out.resize(used + kChunk);
     const long long got = t->read(out.data() + used, 1, kChunk, s);
+    out.resize(used + (got > 0 ? static_cast<size_t>(std::min<long long>(got, kChunk)) : 0));
+    if (used == 0) {
+      // The first chunk holds the head.
+      const uint64_t claimed = size > 0 ? static_cast<uint64_t>(size) : out.size();
+      refusal = platform::wholeFileRefusal(out.data(), out.size(), claimed);
+      if (!refusal.empty()) {
+        ok = false;
+        break;
+      }
+      limit = platform::looksLikePicture(out.data(), out.size()) ? platform::kMaxPictureFileBytes
+                                                                 : platform::kMaxWholeFileBytes;
+      if (size > 0) out.reserve(static_cast<size_t>(size));
+    }
     if (got <= 0) {
-      out.resize(used);
+      // A stream that stops short of the size it gave could not be read.
+      short_ = size >= 0 && out.size() < static_cast<uint64_t>(size);
       break;
     }
-    out.resize(used + (size_t)std::min<long long>(got, (long long)kChunk));
   }
   t->close(s);
   if (!ok) {
-    platform::warnOnce("platform: file too large: " + dxNativePath(path));
+    platform::warnOnce("platform: " + dxNativePath(path) + ": " + refusal + "; not read");
     out.clear();
+    out.shrink_to_fit();
+    return false;
   }
-  return ok;
+  if (short_) {
+    platform::warnOnce("platform: " + dxNativePath(path) + ": cannot be read whole");
+    out.clear();
+    return false;
+  }
+  return true;
 }
 
 // --------------------------------------------------- writes and listings
 
+namespace {
+
+std::atomic<unsigned> g_tempSerial{0};
+std::atomic<void (*)(const char*, const std::string&)> g_writeObserver{nullptr};
+
+void observe(const char* step, const std::string& path) {
+  if (auto* f = g_writeObserver.load()) f(step, path);
+}
+
+// Beside the file, named for this process and this write: two copies of the
+// game saving into one folder never share a temporary.
+std::string tempPathFor(const std::string& native, unsigned serial) {
+  const std::string suffix = ".tmp." + std::to_string(::getpid()) + "." + std::to_string(serial);
+  // A long name is cut (on a character boundary) so that the temporary's
+  // stays within NAME_MAX; the suffix alone keeps it unique.
+  constexpr size_t kNameMax = 255;
+  const size_t slash = native.rfind('/');
+  const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+  size_t keep = native.size() - nameAt;
+  if (keep + suffix.size() > kNameMax) {
+    keep = kNameMax - suffix.size();
+    while (keep > 0 && (static_cast<unsigned char>(native[nameAt + keep]) & 0xC0) == 0x80) --keep;
+  }
+  return native.substr(0, nameAt + keep) + suffix;
+}
+
+// Creates the temporary exclusively, never through a link. A file or link
+// already there (left by a copy that died mid-save, or planted) is removed
+// and the name made anew; anything else there refuses the write.
+int createTemp(const std::string& tmp) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    struct stat st;
+    if (::lstat(tmp.c_str(), &st) != 0) continue;  // gone meanwhile
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return -1;
+    // unlink removes a link itself, never what it points at.
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// The folder's entry of the renamed file reaches the disk only when the
+// folder itself is synced.
+void syncFolderOf(const std::string& native) {
+  const size_t slash = native.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : native.substr(0, slash));
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (::fsync(fd) == 0) observe("synced folder", folder);
+  ::close(fd);
+}
+
+// Temporaries of this file left by a save that died half way: the one of
+// the old fixed name, and those of processes no longer running. A live
+// copy's temporary is left alone.
+void removeStaleTemps(const std::string& native) {
+  const size_t slash = native.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : native.substr(0, slash));
+  const std::string legacy = native.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp";
+  const std::string prefix = legacy + ".";
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return;
+  std::vector<std::string> stale;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != legacy) {
+      if (name.compare(0, prefix.size(), prefix) != 0) continue;
+      char* end = nullptr;
+      const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+      if (end == name.c_str() + prefix.size() || *end != '.' || pid <= 0 || pid == ::getpid()) continue;
+      if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    }
+    stale.push_back(folder + "/" + name);
+  }
+  ::closedir(d);
+  for (const std::string& path : stale) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+      ::unlink(path.c_str());
+  }
+}
+
+}  // namespace
+
+namespace platform::testing {
+std::string nextAtomicTempPath(const char* path) {
+  return tempPathFor(dxNativePath(path), g_tempSerial.load() + 1);
+}
+void setAtomicWriteObserver(void (*observer)(const char* step, const std::string& nativePath)) {
+  g_writeObserver = observer;
+}
+}  // namespace platform::testing
+
 bool dxWriteFileAtomic(const char* path, const void* data, size_t size) {
   if (!path || !*path || (!data && size > 0)) return false;
   const std::string native = dxNativePath(path);
-  const std::string tmp = native + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const std::string tmp = tempPathFor(native, ++g_tempSerial);
+  const int fd = createTemp(tmp);
   if (fd < 0) {
     std::fprintf(stderr, "platform: cannot write %s: %s\n", native.c_str(), std::strerror(errno));
     return false;
@@ -458,14 +618,21 @@ bool dxWriteFileAtomic(const char* path, const void* data, size_t size) {
     p += w;
     left -= (size_t)w;
   }
+  // The bytes are on the disk before the name points at them, so a power
+  // cut leaves the old file or the new one, never an empty one.
   if (ok && ::fsync(fd) != 0) ok = false;
+  if (ok) observe("synced file", tmp);
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(tmp.c_str(), native.c_str()) != 0) ok = false;
   if (!ok) {
     std::fprintf(stderr, "platform: cannot write %s: %s\n", native.c_str(), std::strerror(errno));
     ::unlink(tmp.c_str());
+    return false;
   }
-  return ok;
+  observe("renamed", native);
+  syncFolderOf(native);
+  removeStaleTemps(native);
+  return true;
 }
 
 bool dxListFolder(const char* folder, std::vector<std::string>& names) {

@@ -3,14 +3,14 @@
 
 #include <png.h>
 
-#include "platform/dx.h"
-
 #include <algorithm>
 #include <csetjmp>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/dx.h"
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
@@ -269,12 +269,64 @@ int toByte(double v) {
 
 size_t lastPngPeakAllocation() { return pngPeakAllocation; }
 
+namespace {
+const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+bool isPng(const unsigned char* data, size_t size) {
+  return data && size >= 8 && std::memcmp(data, kPngSignature, 8) == 0;
+}
+bool isJpeg(const unsigned char* data, size_t size) {
+  return data && size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+unsigned be16(const unsigned char* p) { return (unsigned)p[0] << 8 | p[1]; }
+}  // namespace
+
+bool looksLikePicture(const unsigned char* data, size_t size) {
+  return isPng(data, size) || isJpeg(data, size);
+}
+
+bool pictureHeaderSize(const unsigned char* data, size_t size, long long& width, long long& height) {
+  if (isPng(data, size)) {
+    // The first chunk is IHDR: width and height as big-endian 32-bit values.
+    if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+    width = (long long)be16(data + 16) << 16 | be16(data + 18);
+    height = (long long)be16(data + 20) << 16 | be16(data + 22);
+    return true;
+  }
+  if (!isJpeg(data, size)) return false;
+  // Segments up to the frame header (SOFn), which holds the size.
+  size_t at = 2;
+  while (at + 4 <= size) {
+    if (data[at] != 0xFF) return false;
+    const unsigned char marker = data[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+      at += 2;
+      continue;
+    }
+    if (marker == 0xD9 || marker == 0xDA) return false;  // no frame header before the data
+    const size_t length = be16(data + at + 2);
+    if (length < 2) return false;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (at + 9 > size) return false;
+      height = be16(data + at + 5);
+      width = be16(data + at + 7);
+      return true;
+    }
+    at += 2 + length;
+  }
+  return false;
+}
+
 bool decodePicture(const unsigned char* data, size_t size, Pixels& out, std::string& error) {
-  static const unsigned char pngSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (data && size >= 8 && std::memcmp(data, pngSig, 8) == 0) {
+  if (isPng(data, size)) {
     return decodePng(data, size, out, error);
   }
-  if (data && size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
+  if (isJpeg(data, size)) {
     return decodeJpeg(data, size, out, error);
   }
   error = "not a PNG or JPEG picture";

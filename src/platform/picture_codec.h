@@ -31,6 +31,18 @@ constexpr size_t kMaxPngChunkBytes = size_t{8} << 20;
 // costs memory).
 size_t lastPngPeakAllocation();
 
+// Whether the bytes begin like a PNG or a JPEG file.
+bool looksLikePicture(const unsigned char* data, size_t size);
+// The size a PNG or JPEG file's header claims, from its first bytes; false
+// when those bytes do not reach it (the decoder then judges the file).
+bool pictureHeaderSize(const unsigned char* data, size_t size, long long& width, long long& height);
+// Whether a picture of that size is read at all (both sides 1..16384, at
+// most 4096 x 4096 pixels).
+inline bool pictureSizeAccepted(long long width, long long height) {
+  return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+         width * height <= kMaxPicturePixels;
+}
+
 // PNG or JPEG by signature. False (with a reason) for anything else,
 // truncated or corrupt data.
 bool decodePicture(const unsigned char* data, size_t size, Pixels& out, std::string& error);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "platform/dx.h"
 #include "shell/list_files.h"
@@ -193,6 +194,20 @@ void keepDamagedSave(const char* damage) {
   }
 }
 
+// More records than the file's count can hold: the ones that do not fit are
+// not written, so the file as it is now is copied aside first.
+void keepSaveBeforeDropping(size_t dropped) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path save = dxNativePath(savefile::kFileName);
+  const fs::path copy = dxNativePath(savefile::kDroppedName);
+  fs::copy_file(save, copy, fs::copy_options::overwrite_existing, ec);
+  std::fprintf(stderr, "%s: %zu stage records do not fit the file and are not written; %s\n", save.c_str(),
+               dropped,
+               ec ? ("the old file could not be copied aside: " + ec.message()).c_str()
+                  : ("the old file is kept as " + copy.string()).c_str());
+}
+
 }  // namespace
 
 namespace savefile {
@@ -209,9 +224,11 @@ std::vector<unsigned char> encode(const SystemData& data) {
     put16(out, kTitleOffset + 10 * k, data.titleFlags[k]);
     for (int a = 0; a < 4; ++a) put16(out, kTitleOffset + 10 * k + 2 + 2 * a, data.reservedArrays[a][k]);
   }
-  // The counts are int16 in the file; what does not fit is not written.
-  const size_t count = std::min<size_t>(data.stageRecords.size(), 32767);
-  put16(out, kCountOffset, static_cast<int>(count));
+  // The counts are int16 in the file; what does not fit is not written
+  // (save() keeps a copy of the file first).
+  const size_t count = std::min<size_t>(data.stageRecords.size(), kMaxRecords);
+  const size_t kept = std::min(data.keptRecords.size(), kMaxRecords - count);
+  put16(out, kCountOffset, static_cast<int>(count + kept));
   for (size_t i = 0; i < count; ++i) {
     const StageRecord& r = data.stageRecords[i];
     const size_t length = std::min<size_t>(r.name.size(), 32767);
@@ -225,6 +242,8 @@ std::vector<unsigned char> encode(const SystemData& data) {
     for (int v : r.scores) append16(out, v);
     for (int v : r.grades) append16(out, v);
   }
+  for (size_t i = 0; i < kept; ++i)
+    out.insert(out.end(), data.keptRecords[i].begin(), data.keptRecords[i].end());
   return out;
 }
 
@@ -257,7 +276,11 @@ const char* decode(const unsigned char* bytes, size_t size, SystemData& data) {
   in.i16(kCountOffset, count);
   if (!damage && count < 0) damage = "a negative record count";
   size_t p = kEntriesOffset;
+  data.keptRecords.clear();
+  std::map<std::string, size_t> keptAt;  // name -> index in keptRecords
+  std::vector<char> seen(data.stageRecords.size(), 0);
   for (int e = 0; e < count; ++e) {
+    const size_t entryStart = p;
     int length = 0;
     // A name running past the end stops the reading: nothing after it can
     // be trusted to line up.
@@ -277,6 +300,24 @@ const char* decode(const unsigned char* bytes, size_t size, SystemData& data) {
         break;
       }
       if (r.cleared && r.name == "STAGE10_HARD") data.flags[SAVE_FLAG_SUB_SCENARIO_MODE] = 1;
+    }
+    if (found) {
+      // A repeated record is read over the first; the file written next holds
+      // it once, so the file as it was is kept.
+      char& was = seen[static_cast<size_t>(found - data.stageRecords.data())];
+      if (was && !damage) damage = "a stage's record repeated";
+      was = 1;
+    } else if (in.size - p >= static_cast<size_t>(kEntryFixedSize)) {
+      // A stage this run does not know (its file is missing): its record is
+      // written back as it is.
+      std::vector<unsigned char> raw(in.bytes + entryStart, in.bytes + p + kEntryFixedSize);
+      const auto [it, fresh] = keptAt.emplace(name, data.keptRecords.size());
+      if (fresh) {
+        data.keptRecords.push_back(std::move(raw));
+      } else {
+        if (!damage) damage = "a stage's record repeated";
+        data.keptRecords[it->second] = std::move(raw);
+      }
     }
     if (found) {
       // The stored difficulty (p) is not read: the name carries it.
@@ -344,6 +385,9 @@ void SystemData::load() {
 
 void SystemData::save(int backup) {
   const char* path = backup == 1 ? savefile::kBackupName : savefile::kFileName;
+  if (backup != 1 && stageRecords.size() + keptRecords.size() > savefile::kMaxRecords) {
+    keepSaveBeforeDropping(stageRecords.size() + keptRecords.size() - savefile::kMaxRecords);
+  }
   dxLogText("セーブ開始\n");
   const std::vector<unsigned char> bytes = savefile::encode(*this);
   dxLogText("コレクションまで保存完了\n");
@@ -359,6 +403,7 @@ void SystemData::save(int backup) {
 
 void SystemData::reset() {
   statistics = GameStatistics{};
+  keptRecords.clear();
   flags[SAVE_FLAG_SUB_SCENARIO_MODE] = 0;
   flags[SAVE_FLAG_RESERVED5] = 0;
   flags[SAVE_FLAG_SUB_SCENARIO2_UNLOCKED] = 0;

@@ -103,6 +103,12 @@ struct SystemData {
   int16_t titleFlags[200] = {};
   // Saved and cleared with the rest; nothing else uses them.
   int16_t reservedArrays[4][200] = {};
+  // Records of the save file that name no stage of this run (an extra stage
+  // whose file is missing now), each as its bytes in the file: written back
+  // after the others, so their progress returns with the file. Readers that
+  // do not know a name skip its record, so older saves and older copies of
+  // the game read these files as before.
+  std::vector<std::vector<unsigned char>> keptRecords;
 
   // Reads "SYSTEM_DATA.bin" over the current contents; writes a fresh file
   // when there is none.
@@ -111,7 +117,7 @@ struct SystemData {
   // cannot be written ends the process with exit code 1.
   void save(int backup);
   // The option screen's save reset: statistics, records and titles anew,
-  // the lasting progress flags kept; then saved.
+  // the lasting progress flags kept, the kept records dropped; then saved.
   void reset();
 
   // The record of that exact name, or null.
@@ -148,6 +154,11 @@ constexpr int kTitleOffset = 300;
 constexpr int kCountOffset = 5000;
 constexpr int kEntriesOffset = 5002;
 constexpr int kEntryFixedSize = 46;  // after the length and the name
+// The record count is an int16.
+constexpr size_t kMaxRecords = 32767;
+// Where save() keeps a copy of the file before it writes fewer records than
+// the file holds (the last one kept).
+constexpr const char* kDroppedName = "SYSTEM_DATA.bin.dropped";
 
 // The bytes save() writes for this data and the current option settings.
 std::vector<unsigned char> encode(const SystemData& data);
@@ -157,7 +168,9 @@ constexpr const char* kDamagedName = "SYSTEM_DATA.bin.damaged";
 // Reads the bytes over data (and the option settings); what the bytes do
 // not hold keeps its value. Returns null for a clean save, else what is
 // damaged (short, a count or length out of range, bytes after the last
-// entry, a value brought back into range).
+// entry, a value brought back into range, a stage's record repeated).
+// Records naming no stage of data go to data.keptRecords (replacing what it
+// held).
 const char* decode(const unsigned char* bytes, size_t size, SystemData& data);
 // Save files written so far in this run (tests count them).
 int writesSoFar();

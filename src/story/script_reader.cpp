@@ -77,8 +77,9 @@ const char* const kMusicFolder = "Resource/音響/BGM/";
 const char* const kSoundFolder = "Resource/音響/SE/";
 const char* const kMessageWindowPicture = "Resource/画像/システム関連/メッセージウィンドウ.png";
 
-// A script larger than this is not a script.
-constexpr long long kMaxScriptBytes = 64LL << 20;
+// A script larger than this is not a script: the longest story scripts
+// are a few tens of KB, and a whole chapter's text would be well under this.
+constexpr long long kMaxScriptBytes = 1LL << 20;
 // Script numbers are kept in a range that every later int conversion holds.
 constexpr double kMaxScriptReal = 1e7;
 // Nested jumps run their first unit at once only this deep; deeper ones
@@ -116,6 +117,13 @@ ScriptReader::ScriptReader(NovelSceneData* d) : data(d) {
 bool ScriptReader::loadScript(const std::vector<std::string>& paths, const std::string& name) {
   text.clear();
   size = 0;
+  // A script read earlier in this step is not read again: a script that
+  // jumps to itself costs one read a frame, however deep the jumps go.
+  if (stepScriptValid_ && paths.size() == 1 && paths[0] == stepScriptPath_) {
+    text = stepScriptText_;
+    size = static_cast<int>(text.size());
+    return size > 0;
+  }
   std::string path;
   for (const std::string& candidate : paths) {
     fileHandle = dxOpenFile(candidate.c_str(), 0);
@@ -149,6 +157,11 @@ bool ScriptReader::loadScript(const std::vector<std::string>& paths, const std::
   dxDeleteHandle(fileHandle);
   fileHandle = 0;
   size = static_cast<int>(text.size());
+  if (stepDepth_ > 0 && size > 0) {
+    stepScriptPath_ = path;
+    stepScriptText_ = text;
+    stepScriptValid_ = true;
+  }
   if (size == 0) {
     std::fprintf(stderr, "story: the script \"%s\" is empty\n", dxSjisToUtf8(name).c_str());
     scriptMissing = 1;
@@ -158,11 +171,18 @@ bool ScriptReader::loadScript(const std::vector<std::string>& paths, const std::
 }
 
 void ScriptReader::step() {
+  ++stepDepth_;
   // Fast continuation is a loop, so a long fast run never nests.
   for (;;) {
     if (lineWait || pageWait || pos >= size) break;
     if (runUnit() == UnitEnd::EndStep) break;
     if (skipLevel != SKIP_FAST) break;
+  }
+  if (--stepDepth_ == 0) {
+    // The next frame reads scripts anew (a file changed on disk shows).
+    stepScriptValid_ = false;
+    stepScriptPath_.clear();
+    std::string().swap(stepScriptText_);
   }
   loadPendingPortraits();
   // The saves a step asked for are written once, at its end: a fast run

@@ -82,6 +82,12 @@ class ScriptReader {
   void loadPendingPortraits();
 
   int jumpDepth_ = 0;
+  // Steps running (a jump's step runs inside the step that jumped), and the
+  // last script read while one runs, with its path.
+  int stepDepth_ = 0;
+  bool stepScriptValid_ = false;
+  std::string stepScriptPath_;
+  std::string stepScriptText_;
   // Portrait changes of this step whose pictures are not read yet: the files
   // of the last change and of the one before it, per layer.
   struct PendingPortrait {

@@ -572,7 +572,7 @@ TEST_F(RouterTest, DecodedSizeAboveTheCapIsRefused) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(h, 0);
   if (h) t().close(h);
-  EXPECT_NE(err.find("256 MiB"), std::string::npos) << err;
+  EXPECT_NE(err.find(std::to_string(kMaxDecodedSize >> 20) + " MiB"), std::string::npos) << err;
   EXPECT_EQ(read("Resource/small.txt"), "small");
 }
 

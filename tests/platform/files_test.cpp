@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fixtures.h"
+#include "platform/file_limits.h"
 #include "platform/stream.h"
 
 using namespace fixtures;
@@ -93,7 +94,7 @@ TEST(Files, AtomicWriteReplacesOrKeepsTheOldFile) {
   EXPECT_NE(::access((dir + utf8(u8"表.bin.tmp")).c_str(), F_OK), 0);
 
   // The temporary cannot be made: a folder stands in its place.
-  ::mkdir((dir + utf8(u8"表.bin.tmp")).c_str(), 0755);
+  ::mkdir(platform::testing::nextAtomicTempPath(path.c_str()).c_str(), 0755);
   EXPECT_FALSE(dxWriteFileAtomic(path.c_str(), "third", 5));
   EXPECT_EQ(readBytes(dir + utf8(u8"表.bin")), "second!");
   // Nor into a missing folder.

@@ -2,6 +2,7 @@
 // something must cost a bounded amount per frame.
 #include <string>
 
+#include "platform/stream.h"
 #include "story_fixture.h"
 
 using storytest::ReaderRig;
@@ -55,6 +56,52 @@ TEST_F(HostileScript, SavesOfOneStepAreWrittenOnceAtItsEnd) {
   ReaderRig slow("t.txt");
   slow.steps(3);
   EXPECT_EQ(savefile::writesSoFar(), before + 4);
+}
+
+}  // namespace
+
+namespace {
+
+int g_scriptOpens = 0;
+StreamFunctionTable g_innerTable{};
+
+// A script that jumps to itself: every step runs the jump as deep as jumps
+// go. Read once per step, it costs one read a frame, not one per jump.
+TEST_F(HostileScript, ScriptJumpingToItselfIsReadOncePerStep) {
+  script("self.txt", "@ジャンプ self.txt\r\n" + lines("あいうえお", 50000));
+  ReaderRig rig("self.txt");
+  g_innerTable = *dxStreamFunctions();
+  StreamFunctionTable counting = g_innerTable;
+  counting.open = [](const char* path, int c, int u, int a) {
+    if (std::string(path).find("self.txt") != std::string::npos) ++g_scriptOpens;
+    return g_innerTable.open(path, c, u, a);
+  };
+  dxSetStreamFunctions(&counting);
+  g_scriptOpens = 0;
+  rig.steps(3);
+  const int opens = g_scriptOpens;
+  dxSetStreamFunctions(&g_innerTable);
+  // One open for the file and one for its size, per step.
+  EXPECT_LE(opens, 3 * 2);
+  EXPECT_GT(opens, 0);
+  EXPECT_EQ(rig.reader.size, static_cast<int>(std::string("@ジャンプ self.txt\r\n").size() + 500000));
+}
+
+// Scripts are bounded by what a script can be: one larger than 1 MiB is
+// refused as a whole with one line, as if it were missing.
+TEST_F(HostileScript, ScriptBeyondTheSizeLimitIsRefused) {
+  const std::string head = "テスト\r\n";
+  script("fits.txt", head + std::string((1 << 20) - head.size(), 'a'));
+  script("big.txt", head + std::string((1 << 20) - head.size() + 1, 'a'));
+  ReaderRig fits("fits.txt");
+  EXPECT_EQ(fits.reader.size, 1 << 20);
+  EXPECT_EQ(fits.reader.scriptMissing, 0);
+  ::testing::internal::CaptureStderr();
+  ReaderRig big("big.txt");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(big.reader.size, 0);
+  EXPECT_EQ(big.reader.scriptMissing, 1);
+  EXPECT_NE(err.find("too large"), std::string::npos) << err;
 }
 
 }  // namespace

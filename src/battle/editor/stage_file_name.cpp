@@ -5,8 +5,8 @@
 const char* const EDITOR_STAGE_FOLDER = "ExStageData/";
 
 namespace {
-// NAME_MAX of the file systems the game runs on, less ".bin" and the
-// ".tmp" of the atomic write beside it.
+// NAME_MAX of the file systems the game runs on, less ".bin" and a little
+// room (the atomic write cuts its temporary's name to fit).
 constexpr size_t kMaxNameBytes = 255 - 8;
 }  // namespace
 
@@ -30,6 +30,11 @@ bool editorStagePath(const std::string& sjisName, std::string& path, std::string
   }
   if (utf8.find('/') != std::string::npos || utf8.find('\\') != std::string::npos) {
     why = "ファイル名に「/」「\\」は使えません（ExStageData の外には書けません）。";
+    return false;
+  }
+  // A leading "." hides the file: the game would never list the stage.
+  if (utf8[0] == '.') {
+    why = "ファイル名を「.」で始めることはできません。";
     return false;
   }
   if (utf8.find("..") != std::string::npos) {

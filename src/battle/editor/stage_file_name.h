@@ -8,7 +8,7 @@
 extern const char* const EDITOR_STAGE_FOLDER;
 
 // "ExStageData/" + name + ".bin" in `path`. False, with the reason in `why`
-// (Shift-JIS, for the screen), when the name is empty, holds a folder
-// separator, "..", a control character or an unreadable byte, or is too long
-// for a file name.
+// (Shift-JIS, for the screen), when the name is empty, begins with "." (a
+// hidden file the game would never list), holds a folder separator, "..", a
+// control character or an unreadable byte, or is too long for a file name.
 bool editorStagePath(const std::string& sjisName, std::string& path, std::string& why);

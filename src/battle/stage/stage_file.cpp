@@ -89,6 +89,32 @@ class PartWriter {
   int end_;
 };
 
+// Adds one thing the reader brought into range to the stage's single line:
+// the first few, then "...".
+void noteAdjusted(std::string& adjusted, const std::string& what) {
+  if (adjusted.size() < 240) {
+    adjusted += (adjusted.empty() ? "" : ", ") + what;
+  } else if (adjusted.back() != '.') {
+    adjusted += ", ...";
+  }
+}
+
+// Cuts a name longer than STAGE_NAME_MAX_BYTES on a Shift-JIS character
+// boundary; says so in adjusted.
+void cutName(std::string& name, const std::string& whose, std::string& adjusted) {
+  if (name.size() <= static_cast<size_t>(STAGE_NAME_MAX_BYTES)) return;
+  size_t keep = 0;
+  while (keep < name.size()) {
+    const auto b = static_cast<unsigned char>(name[keep]);
+    const size_t n = ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) ? 2 : 1;
+    if (keep + n > static_cast<size_t>(STAGE_NAME_MAX_BYTES)) break;
+    keep += n;
+  }
+  noteAdjusted(adjusted, whose + " name of " + num(static_cast<long long>(name.size())) + " bytes cut to " +
+                             num(static_cast<long long>(keep)));
+  name.resize(keep);
+}
+
 bool readNameEntries(PartReader& r, std::string (&names)[STAGE_NAME_SLOTS], const char* what,
                      std::string& fault) {
   for (int i = 0; i < STAGE_NAME_SLOTS; ++i) {
@@ -158,6 +184,7 @@ bool parseUnitPart(const unsigned char* data, StageFile& out, std::string& fault
       fault = "name of unit record " + num(k) + " (length " + num(len) + ") runs past the unit part";
       return false;
     }
+    cutName(u.name, "unit " + num(k), out.adjusted);
     int* fields[] = {&u.side,        &u.x,          &u.y,    &u.facing, &u.maxHP, &u.hp,
                      &u.dimOnAttack, &u.breakPower, &u.move, &u.attack, &u.range};
     for (int* f : fields) {
@@ -191,12 +218,8 @@ bool parseUnitPart(const unsigned char* data, StageFile& out, std::string& fault
       if (*b.value >= 0 && *b.value <= b.max) continue;
       const int to = *b.value < 0 ? 0 : b.max;
       // One line however many: the first few values, then "...".
-      if (out.adjusted.size() < 240) {
-        out.adjusted += (out.adjusted.empty() ? "unit " : ", unit ") + num(k) + " " + b.name + " " +
-                        num(*b.value) + " taken as " + num(to);
-      } else if (out.adjusted.back() != '.') {
-        out.adjusted += ", ...";
-      }
+      noteAdjusted(out.adjusted,
+                   "unit " + num(k) + " " + b.name + " " + num(*b.value) + " taken as " + num(to));
       *b.value = to;
     }
     out.units.push_back(std::move(u));
@@ -225,6 +248,10 @@ bool parseSettingsPart(const unsigned char* data, StageFile& out, std::string& f
       !readArea(r, s.mapArea) || !r.i16(s.bgmIndex)) {
     fault = "defeat settings run past the settings part";
     return false;
+  }
+  for (int i = 0; i < STAGE_NAME_SLOTS; ++i) {
+    cutName(s.targetNames[i], "target " + num(i), out.adjusted);
+    cutName(s.defendedNames[i], "defended " + num(i), out.adjusted);
   }
   if (s.victoryType < 0 || s.victoryType > 3) {
     fault = "victory type " + num(s.victoryType) + " is outside 0..3";

@@ -27,6 +27,10 @@ constexpr int STAGE_CELLS = 80 * 80;
 // break power stay below 2^17; move and range within a few map widths).
 constexpr int STAGE_UNIT_MAX_POINTS = 99999;  // maximum HP, HP, attack, break power
 constexpr int STAGE_UNIT_MAX_REACH = 999;     // move and range
+// Names (of units, targets and defended units) are cut to this many bytes on
+// reading, on a character boundary: the longest unit-table name is 14 bytes,
+// and a name of kilobytes would cost whole frames to draw.
+constexpr int STAGE_NAME_MAX_BYTES = 64;
 
 // One unit record: the name picks the unit-table row, the values override it.
 struct StageUnitRecord {

@@ -17,6 +17,7 @@
 #include "battle/stage/stage_file.h"
 #include "gtest/gtest.h"
 #include "platform/dx.h"
+#include "platform/file_limits.h"
 #include "platform/testing.h"
 #include "shell/session.h"
 #include "shell/keys.h"
@@ -386,7 +387,8 @@ TEST_F(StageEditor, FailedWriteKeepsTheOldFileWholeAndTheBattleRunning) {
   const std::vector<unsigned char> old(STAGE_FILE_SIZE, 0x5A);
   dir.write("ExStageData/OLD.bin", old);
   // The new file cannot be made beside the old one.
-  std::filesystem::create_directory(dir.path() + "/ExStageData/OLD.bin.tmp");
+  const std::string tmp = platform::testing::nextAtomicTempPath("ExStageData/OLD.bin");
+  std::filesystem::create_directory(tmp);
   sim().map->terrain[cell(3, 3)] = 9;
   writeAs("OLD");
   EXPECT_EQ(fileBytes("ExStageData/OLD.bin"), old);
@@ -395,7 +397,7 @@ TEST_F(StageEditor, FailedWriteKeepsTheOldFileWholeAndTheBattleRunning) {
   EXPECT_EQ(battle->mode, NATURAL);
 
   // Once the way is clear the same name is replaced whole.
-  std::filesystem::remove(dir.path() + "/ExStageData/OLD.bin.tmp");
+  std::filesystem::remove(tmp);
   writeAs("OLD");
   StageFile back;
   const std::vector<unsigned char> bytes = fileBytes("ExStageData/OLD.bin");
