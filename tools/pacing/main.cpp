@@ -249,8 +249,8 @@ bool measureRestarts(Game& game, const std::string& stage, int restarts) {
                 static_cast<double>(peakRssKb()) / 1024.0);
   }
   std::printf("growth per battle %.2f MB (RSS); peak after 1 restart %.1f MB, after %d %.1f MB\n",
-              static_cast<double>(currentRssKb() - first) / 1024.0 / restarts, static_cast<double>(firstPeak) / 1024.0,
-              restarts, static_cast<double>(peakRssKb()) / 1024.0);
+              static_cast<double>(currentRssKb() - first) / 1024.0 / restarts,
+              static_cast<double>(firstPeak) / 1024.0, restarts, static_cast<double>(peakRssKb()) / 1024.0);
   return true;
 }
 
