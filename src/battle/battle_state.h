@@ -88,6 +88,3 @@ enum GameStateSlot {
   STATE_SLOT_ATTACK = 3,
   STATE_SLOT_UNIT_MENU = 4,
 };
-
-// Frames the enemy's ATTACK_CHOICE has waited (it acts on the 20th).
-extern int aiChoiceDelay;

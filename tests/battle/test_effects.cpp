@@ -111,14 +111,22 @@ TEST_F(Effects, EachAttackerGetsItsEffectAndUnknownNamesTheRabbits) {
   place("ペムリン", SIDE_ALLY, 12, 10);
   SimEffectData& e = fx();
   const std::vector<std::pair<const char*, const int*>> cases = {
-      {"ファイアーゴーレム", e.fireFrames},      {"キノゴーレム", e.golemAttackFrames},
-      {"骨兎ハート", e.rabbitAttackFrames},      {"ハリネズミ", e.hedgehogAttackFrames},
-      {"キラービー", e.beeAttackFrames},         {"マッドハッター", e.darkMagicFrames},
-      {"ペムリン", e.fireBallFrames},            {"ジャック", e.iceMagicFrames},
-      {"ハートの女王", e.queenAttackFrames},     {"ミリア", e.miriaAttackFrames},
-      {"黒のポーン", e.pawnFrames},              {"黒のナイト", e.knightAttackFrames},
-      {"黒のキング", e.kingAttackFrames},        {"テトラ", e.tetraAttackFrames},
-      {"ハートの精兵", e.soldierAttackFrames},   {"シャドウ", e.shadowAttackFrames},
+      {"ファイアーゴーレム", e.fireFrames},
+      {"キノゴーレム", e.golemAttackFrames},
+      {"骨兎ハート", e.rabbitAttackFrames},
+      {"ハリネズミ", e.hedgehogAttackFrames},
+      {"キラービー", e.beeAttackFrames},
+      {"マッドハッター", e.darkMagicFrames},
+      {"ペムリン", e.fireBallFrames},
+      {"ジャック", e.iceMagicFrames},
+      {"ハートの女王", e.queenAttackFrames},
+      {"ミリア", e.miriaAttackFrames},
+      {"黒のポーン", e.pawnFrames},
+      {"黒のナイト", e.knightAttackFrames},
+      {"黒のキング", e.kingAttackFrames},
+      {"テトラ", e.tetraAttackFrames},
+      {"ハートの精兵", e.soldierAttackFrames},
+      {"シャドウ", e.shadowAttackFrames},
       {"だれか", e.rabbitAttackFrames},
   };
   d.attackTarget = 0;
@@ -168,12 +176,12 @@ TEST_F(Effects, TimedSheetWaitsItsDelayThenRunsOutOfPictures) {
   std::vector<int> shown;
   for (unsigned t = 0; t <= 45; ++t) {
     at(t);
-    fx().animateGolemAttack(0);
+    fx().animate(EFFECT_GOLEM, 0);
     shown.push_back(fx().frameIndex);
   }
   EXPECT_EQ(shown[10], -1);  // delay: t above 10
   EXPECT_EQ(shown[11], 0);
-  EXPECT_EQ(shown[15], 0);   // the counter steps on multiples of 5
+  EXPECT_EQ(shown[15], 0);  // the counter steps on multiples of 5
   EXPECT_EQ(shown[16], 1);
   EXPECT_EQ(shown[39], 5);
   EXPECT_EQ(shown[40], -1);  // six pictures, then nothing
@@ -256,14 +264,15 @@ TEST_F(Effects, JacksSkillSpriteHoldsPicture28ForAHundredFrames) {
   jack->attacking = 1;
   jack->attackFrame = 27;
   d.skillAttack = 1;
-  jackSkillHoldTicks = 0;
+  d.jackSkillHoldTicks = 0;
   int on28 = 0;
-  for (session().activeFrameCount = 40000; jack->attackFrame < 29 && on28 < 1000; ++session().activeFrameCount) {
+  for (session().activeFrameCount = 40000; jack->attackFrame < 29 && on28 < 1000;
+       ++session().activeFrameCount) {
     d.updateAttackAnimation();
     if (jack->attackFrame == 28) ++on28;
   }
   EXPECT_EQ(on28, 100);
-  EXPECT_EQ(jackSkillHoldTicks, 0);
+  EXPECT_EQ(d.jackSkillHoldTicks, 0);
   d.skillAttack = 0;
 }
 
@@ -271,7 +280,8 @@ TEST_F(Effects, OncePlayedSheetsHoldTheirLastPicture) {
   SimSceneData& d = sim();
   Unit* hatter = place("マッドハッター", SIDE_ENEMY, 10, 10);
   hatter->attacking = 1;
-  for (session().activeFrameCount = 50000; session().activeFrameCount < 50200; ++session().activeFrameCount) d.updateAttackAnimation();
+  for (session().activeFrameCount = 50000; session().activeFrameCount < 50200; ++session().activeFrameCount)
+    d.updateAttackAnimation();
   EXPECT_EQ(hatter->attackFrame, 9);
   EXPECT_EQ(d.attackSpriteFrame, 9);
 }

@@ -84,7 +84,7 @@ TEST_F(BattlePanels, APopupShowsTheHitInRedAndAUnitsEntriesFollowOneAnother) {
   SimSceneData& d = sim();
   Unit& u = *d.units[0];
   u.damagePopups = {-7, -3};
-  popupBounce = 0;
+  battle->simDraw()->popupBounce = 0;
   auto calls = drawAt(NATURAL, 100);
   const dxtest::DrawCall* seven = textOf(calls, "7");
   ASSERT_NE(seven, nullptr);
@@ -100,7 +100,7 @@ TEST_F(BattlePanels, APopupShowsTheHitInRedAndAUnitsEntriesFollowOneAnother) {
   calls = drawAt(NATURAL, 160);  // 60 frames: the entry leaves
   EXPECT_EQ(textOf(calls, "7"), nullptr);
   EXPECT_EQ(u.damagePopups, std::vector<int>{-3});
-  EXPECT_EQ(popupBounce, 0);
+  EXPECT_EQ(battle->simDraw()->popupBounce, 0);
   EXPECT_EQ(d.popupStartFrame, 0);
   calls = drawAt(NATURAL, 161);
   ASSERT_NE(textOf(calls, "3"), nullptr);
@@ -114,7 +114,7 @@ TEST_F(BattlePanels, APopupFollowsItsBounceDriftAndFadeFrameByFrame) {
   SimSceneData& d = sim();
   Unit& u = *d.units[0];
   u.damagePopups = {-12};
-  popupBounce = 0;
+  battle->simDraw()->popupBounce = 0;
   const int px = 48 * (u.cellX - u.cellY) + static_cast<int>(d.scrollX);
   const int py = 29 * (u.cellX + u.cellY) + static_cast<int>(d.scrollY);
   int offset = 0;
@@ -237,21 +237,52 @@ TEST_F(BattlePanels, AttributeChartOnlyOnceTheFourthChapterIsOpen) {
   EXPECT_EQ(count(drawAt(NATURAL), d.attributeChartImage), 0);
 }
 
+TEST_F(BattlePanels, ARestartedBattleStartsItsPopupsAndCountersAfresh) {
+  // A battle left in the middle of a pop-up's bounce, an enemy's wait and a
+  // crystal preview.
+  sim().units[0]->damagePopups = {-7};
+  for (uint32_t f = 100; f <= 110; ++f) drawAt(NATURAL, f);
+  ASSERT_NE(battle->simDraw()->popupBounce, 0);
+  sim().aiChoiceDelay = 12;
+  sim().jackSkillHoldTicks = 9;
+  sim().previewPlaced = 1;
+  sim().map->walkTileCount = 1;
+  battle->mode = RESTART_STAGE;
+  ASSERT_TRUE(game.iterate());
+  battle = dynamic_cast<SimSceneController*>(game.sceneStack->slots[0]);
+  ASSERT_NE(battle, nullptr);
+  ASSERT_NO_FATAL_FAILURE(throughStartScript());
+  SimSceneData& d = sim();
+  EXPECT_EQ(d.aiChoiceDelay, 0);
+  EXPECT_EQ(d.jackSkillHoldTicks, 0);
+  EXPECT_EQ(d.previewPlaced, 0);
+  EXPECT_EQ(d.map->walkTileCount, 0);
+  EXPECT_EQ(battle->simDraw()->guideWindowAlpha, 0);
+
+  Unit& u = *d.units[0];
+  u.damagePopups = {-4};
+  const auto calls = drawAt(NATURAL, 500);
+  const dxtest::DrawCall* four = textOf(calls, "4");
+  ASSERT_NE(four, nullptr);
+  const int py = 29 * (u.cellX + u.cellY) + static_cast<int>(d.scrollY);
+  EXPECT_EQ(four->y[0], py - 8);  // the first step of its own bounce
+}
+
 TEST_F(BattlePanels, GuideWindowFadesInOnAMaterialOrInTheUnitMenu) {
   SimSceneData& d = sim();
   d.selectedUnit = 0;
-  guideWindowAlpha = 0;
+  battle->simDraw()->guideWindowAlpha = 0;
   drawAt(MENU);
-  EXPECT_EQ(guideWindowAlpha, 55);
+  EXPECT_EQ(battle->simDraw()->guideWindowAlpha, 55);
   auto calls = drawAt(MENU);
-  EXPECT_EQ(guideWindowAlpha, 110);
+  EXPECT_EQ(battle->simDraw()->guideWindowAlpha, 110);
   bool windowAt110 = false;
   for (const auto& c : calls) windowAt110 |= c.handle == d.guideWindow->image && c.blendParam == 110;
   EXPECT_TRUE(windowAt110);
   drawAt(NATURAL);
-  EXPECT_EQ(guideWindowAlpha, 0);
+  EXPECT_EQ(battle->simDraw()->guideWindowAlpha, 0);
   drawAt(VICTORY);
-  EXPECT_EQ(guideWindowAlpha, 0);
+  EXPECT_EQ(battle->simDraw()->guideWindowAlpha, 0);
 }
 
 TEST_F(BattlePanels, UnitMenuGreysWhatTheUnitCannotUseNow) {

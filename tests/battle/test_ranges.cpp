@@ -9,6 +9,7 @@
 #include "battle/map/ranges.h"
 #include "battle/stage/stage_file.h"
 #include "battle/units/unit.h"
+#include "battle/units/unit_walk.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -45,8 +46,10 @@ TEST(MoveFlood, CrystalIsEnteredOnlyAsTheFirstStep) {
     bool entered;
   };
   const Case cases[] = {
-      {10, 9, 0, false}, {10, 9, 1, true},    // neighbour of the start
-      {10, 8, 1, false}, {10, 8, 0, false},   // two steps away: never
+      {10, 9, 0, false},
+      {10, 9, 1, true},  // neighbour of the start
+      {10, 8, 1, false},
+      {10, 8, 0, false},  // two steps away: never
   };
   for (const Case& c : cases) {
     auto map = openMap();
@@ -66,9 +69,8 @@ TEST(MoveFlood, SidesObjectsAndImpassableChipsBlock) {
     bool passes;
   };
   const Case cases[] = {
-      {SIDE_ENEMY, OCC_ENEMY, 0, true},  {SIDE_ENEMY, OCC_ALLY, 0, false},
-      {SIDE_ALLY, OCC_ALLY, 0, true},    {SIDE_ALLY, OCC_ENEMY, 0, false},
-      {SIDE_ALLY, OCC_OBJECT, 0, false}, {SIDE_ENEMY, OCC_EMPTY, 1, false},
+      {SIDE_ENEMY, OCC_ENEMY, 0, true}, {SIDE_ENEMY, OCC_ALLY, 0, false},  {SIDE_ALLY, OCC_ALLY, 0, true},
+      {SIDE_ALLY, OCC_ENEMY, 0, false}, {SIDE_ALLY, OCC_OBJECT, 0, false}, {SIDE_ENEMY, OCC_EMPTY, 1, false},
   };
   for (const Case& c : cases) {
     auto map = openMap();
@@ -184,8 +186,10 @@ TEST(PathSearch, PrunedEqualsExhaustiveOnGeneratedMaps) {
         if (pick(0, 99) >= density) continue;
         static const int kBusy[] = {OCC_ALLY, OCC_ENEMY, OCC_CRYSTAL, OCC_OBJECT};
         const int kind = pick(0, 5);
-        if (kind < 4) put(map->occupancy, x, y, kBusy[kind]);
-        else put(map->terrain, x, y, kind == 4 ? 1 : 2);
+        if (kind < 4)
+          put(map->occupancy, x, y, kBusy[kind]);
+        else
+          put(map->terrain, x, y, kind == 4 ? 1 : 2);
       }
     }
     const int side = pick(0, 1) ? SIDE_ALLY : SIDE_ENEMY;
@@ -286,20 +290,20 @@ TEST(Walk, StepsTurnsScrollsAndFootsteps) {
   map->pathTargetY = 10;
   findPath(*map, unit);
   ASSERT_EQ(map->pathLength, 4);
-  walkFrameCount = 0;
-  walkTileCount = 0;
+  map->walkFrameCount = 0;
+  map->walkTileCount = 0;
   double sx = 100, sy = 50;
   int frames = 0;
   int tileCountAfterSecond = -1;
   while (walkStep(*map, sx, unit, sy) == 0) {
     ++frames;
     EXPECT_EQ(unit.facing, FACING_X_PLUS);
-    if (frames == 14) tileCountAfterSecond = walkTileCount;
+    if (frames == 14) tileCountAfterSecond = map->walkTileCount;
     ASSERT_LT(frames, 100);
   }
   EXPECT_EQ(frames, 21);
   EXPECT_EQ(tileCountAfterSecond, 0);  // the footstep played after tile two
-  EXPECT_EQ(walkTileCount, 1);
+  EXPECT_EQ(map->walkTileCount, 1);
   EXPECT_EQ(unit.cellX, 13);
   EXPECT_EQ(unit.walkStart.x, 10);
   EXPECT_EQ(unit.walkOriginX, NO_CELL);
@@ -313,7 +317,7 @@ TEST(Walk, StepsTurnsScrollsAndFootsteps) {
   map->pathTargetY = 9;
   findPath(*map, unit);
   for (int i = 0; i < 7; ++i) EXPECT_EQ(walkStep(*map, sx, unit, sy), 0);
-  EXPECT_EQ(walkTileCount, 0);
+  EXPECT_EQ(map->walkTileCount, 0);
   EXPECT_EQ(unit.facing, FACING_Y_MINUS);
   EXPECT_EQ(walkStep(*map, sx, unit, sy), 1);
 

@@ -6,25 +6,25 @@
 #include <string>
 #include <vector>
 
-#include "battle/map/ranges.h"
 #include "battle/battle_state.h"
+#include "battle/map/ranges.h"
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/scene/sim_scene_draw.h"
-#include "battle/units/skills.h"
-#include "battle/units/statuses.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
+#include "battle/units/skills.h"
+#include "battle/units/statuses.h"
+#include "battle_fixture.h"
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "platform/internal.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/session.h"
 #include "shell/layer.h"
 #include "shell/scene_factory.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 #include "shell/window_layer.h"
-#include "battle_fixture.h"
 #include "support/headless.h"
 
 namespace {
@@ -68,7 +68,7 @@ TEST_F(BattleScene, MusicStartsBeforeTheStartScriptAndRestartsWithoutOverlay) {
   dxStopSound(opened.bgm);
   ASSERT_TRUE(game.iterate());
   EXPECT_EQ(dxIsSoundPlaying(opened.bgm), 1);  // restarted
-  session().overlayActive = true;  // as under the option screen
+  session().overlayActive = true;              // as under the option screen
   dxStopSound(opened.bgm);
   ASSERT_TRUE(game.iterate());
   EXPECT_EQ(dxIsSoundPlaying(opened.bgm), 0);
@@ -82,7 +82,7 @@ TEST_F(BattleScene, ExtraStageShowsConditionsThenBattleStartOnZ) {
   EXPECT_EQ(battle->mode, SHOW_CONDITIONS);
   ASSERT_TRUE(game.iterate());
   EXPECT_EQ(battle->mode, SHOW_CONDITIONS);  // waits for Z
-  press({DIK_Z});  // the windows fade out, the banner fades in
+  press({DIK_Z});                            // the windows fade out, the banner fades in
   EXPECT_EQ(sim().conditionsShown, 1);
   EXPECT_FALSE(sim().victoryWindow->tracks.empty());
   EXPECT_FALSE(sim().defeatWindow->tracks.empty());
@@ -162,7 +162,8 @@ TEST_F(BattleScene, CursorRepeatsAndStaysInTheMapArea) {
   struct Edge {
     int key, x, y;
   };
-  for (const Edge& e : {Edge{DIK_RIGHT, 25, 10}, Edge{DIK_LEFT, 5, 10}, Edge{DIK_UP, 10, 5}, Edge{DIK_DOWN, 10, 25}}) {
+  for (const Edge& e :
+       {Edge{DIK_RIGHT, 25, 10}, Edge{DIK_LEFT, 5, 10}, Edge{DIK_UP, 10, 5}, Edge{DIK_DOWN, 10, 25}}) {
     d.cursorX = e.x;
     d.cursorY = e.y;
     game.keyCount[e.key] = 1;
@@ -206,7 +207,8 @@ TEST_F(BattleScene, UndoPutsTheUnitBackUnlessBlockedOrUnrecorded) {
     bool blocked;
     bool back;
   };
-  const Case cases[] = {{10, 10, false, true}, {10, 10, true, false}, {0, 10, false, false}, {10, 0, false, false}};
+  const Case cases[] = {
+      {10, 10, false, true}, {10, 10, true, false}, {0, 10, false, false}, {10, 0, false, false}};
   for (const Case& c : cases) {
     SimSceneData& d = sim();
     Unit& u = *d.units[0];
@@ -228,7 +230,8 @@ TEST_F(BattleScene, UndoPutsTheUnitBackUnlessBlockedOrUnrecorded) {
     game.keyCount[DIK_X] = 0;
     d.areaStatuses.clear();
     EXPECT_EQ(area.applied, c.back ? 0 : 1);  // areas follow the unit back
-    EXPECT_EQ(u.cellX == c.undoX && u.cellY == c.undoY, c.back) << c.undoX << "," << c.undoY << " " << c.blocked;
+    EXPECT_EQ(u.cellX == c.undoX && u.cellY == c.undoY, c.back)
+        << c.undoX << "," << c.undoY << " " << c.blocked;
     if (c.back) {
       EXPECT_EQ(u.facing, FACING_X_PLUS);
       EXPECT_EQ(u.hasMoved, 0);
@@ -303,9 +306,9 @@ TEST_F(BattleScene, EveryCommandKindHasItsAvailability) {
     int available;
   };
   const Case cases[] = {
-      {CMD_MOVE, 0, 1, 1, 1},          {CMD_MOVE, 1, 0, 0, 0},          {CMD_ACTION, 1, 0, 1, 1},
-      {CMD_ACTION, 0, 1, 0, 0},        {CMD_CRYSTAL_SHIFT, 1, 1, 0, 1}, {CMD_CRYSTAL_SHIFT, 0, 0, 1, 0},
-      {CMD_CRYSTALLIZE, 1, 1, 1, 1},   {CMD_WAIT, 1, 1, 1, 1},          {99, 0, 0, 0, -1},
+      {CMD_MOVE, 0, 1, 1, 1},        {CMD_MOVE, 1, 0, 0, 0},          {CMD_ACTION, 1, 0, 1, 1},
+      {CMD_ACTION, 0, 1, 0, 0},      {CMD_CRYSTAL_SHIFT, 1, 1, 0, 1}, {CMD_CRYSTAL_SHIFT, 0, 0, 1, 0},
+      {CMD_CRYSTALLIZE, 1, 1, 1, 1}, {CMD_WAIT, 1, 1, 1, 1},          {99, 0, 0, 0, -1},
   };
   for (const Case& c : cases) {
     u.hasMoved = c.moved;
@@ -331,12 +334,17 @@ TEST_F(BattleScene, MenuCommandsLeadToTheirStates) {
     const char* skill = "";
   };
   const Case cases[] = {
-      {"移動", CMD_MOVE, 0, 0, 10, MOVE_CHOICE, 0},        {"移動", CMD_MOVE, 1, 0, 10, CONFIRM, 1},  // skipped to 待機
-      {"攻撃", CMD_ACTION, 0, 0, 10, ATTACK_CHOICE, 0},    {"特技", CMD_ACTION, 0, 0, 10, ATTACK_CHOICE, 0, "dragon"},
+      {"移動", CMD_MOVE, 0, 0, 10, MOVE_CHOICE, 0},
+      {"移動", CMD_MOVE, 1, 0, 10, CONFIRM, 1},  // skipped to 待機
+      {"攻撃", CMD_ACTION, 0, 0, 10, ATTACK_CHOICE, 0},
+      {"特技", CMD_ACTION, 0, 0, 10, ATTACK_CHOICE, 0, "dragon"},
       {"特技", CMD_ACTION, 0, 0, 10, MENU, 0, "charm"},  // runs at once, no target
-      {"クリスタル", CMD_ACTION, 0, 0, 10, CRYSTAL_PLACE, 0}, {"ゴーレム生成", CMD_ACTION, 0, 0, 10, GOLEM_CREATE, 0},
-      {"再生", CMD_ACTION, 0, 0, 4, GOLEM_CREATE, 0},      {"再生", CMD_ACTION, 0, 0, 3, MENU, 2},
-      {"結晶化", CMD_CRYSTALLIZE, 0, 0, 10, CONFIRM, 0},    {"結晶飛ばし", CMD_CRYSTAL_SHIFT, 0, 0, 10, CRYSTAL_SHIFT, 0},
+      {"クリスタル", CMD_ACTION, 0, 0, 10, CRYSTAL_PLACE, 0},
+      {"ゴーレム生成", CMD_ACTION, 0, 0, 10, GOLEM_CREATE, 0},
+      {"再生", CMD_ACTION, 0, 0, 4, GOLEM_CREATE, 0},
+      {"再生", CMD_ACTION, 0, 0, 3, MENU, 2},
+      {"結晶化", CMD_CRYSTALLIZE, 0, 0, 10, CONFIRM, 0},
+      {"結晶飛ばし", CMD_CRYSTAL_SHIFT, 0, 0, 10, CRYSTAL_SHIFT, 0},
       {"待機", CMD_WAIT, 0, 0, 10, CONFIRM, -1},
   };
   for (const Case& c : cases) {
@@ -529,8 +537,10 @@ TEST_F(BattleDraw, FirstStatusShowsItsIconAboveTheUnitsCell) {
     int dy;
   };
   const Case cases[] = {
-      {NATURAL, 0, d.paralysisFrames[0], -50}, {NATURAL, 5, d.paralysisFrames[1], -50},
-      {NATURAL, 10, d.paralysisFrames[0], -50}, {MOVEING, 5, -1, 0},
+      {NATURAL, 0, d.paralysisFrames[0], -50},
+      {NATURAL, 5, d.paralysisFrames[1], -50},
+      {NATURAL, 10, d.paralysisFrames[0], -50},
+      {MOVEING, 5, -1, 0},
   };
   for (const Case& c : cases) {
     const auto calls = drawFrame(c.state, c.frame);
@@ -578,7 +588,7 @@ TEST_F(BattleDraw, AppliedAreaStatusesTintTheirCells) {
   EXPECT_EQ(hits[0].y[0], py);
   EXPECT_EQ(hits[1].x[0], px + 48);  // x + 1
   EXPECT_EQ(hits[1].y[0], py + 29);
-  const int alpha = static_cast<int>(std::fabs(std::sin(markerPulsePhase) * 40) + 20);
+  const int alpha = static_cast<int>(std::fabs(std::sin(battle->simDraw()->markerPulsePhase) * 40) + 20);
   for (const auto& h : hits) {
     EXPECT_EQ(h.blendMode, BLEND_ALPHA);
     EXPECT_EQ(h.blendParam, alpha);
@@ -673,7 +683,8 @@ TEST_F(BattleDraw, AllyBoneRabbitWearsItsHeartAboveIt) {
 TEST_F(BattleDraw, FogDriftsHalfAPixelPerFrame) {
   SimSceneData& d = sim();
   d.fogImage = picture();
-  for (const auto& [frame, x] : {std::pair{0u, 0}, {1u, 0}, {2u, 1}, {1000u, 500}, {1599u, 799}, {1601u, 0}}) {
+  for (const auto& [frame, x] :
+       {std::pair{0u, 0}, {1u, 0}, {2u, 1}, {1000u, 500}, {1599u, 799}, {1601u, 0}}) {
     const auto calls = drawFrame(NATURAL, frame);
     std::vector<int> xs;
     for (const auto& c : calls) {
@@ -730,11 +741,11 @@ TEST_F(BattleScene, AttackChoiceTakesOnlyItsTargets) {
       {"ファイアーゴーレム", 1, "骨兎クラブ", SIDE_ENEMY, ATTACK_CHOICE},
       {"ファイアーゴーレム", 1, "ボンバーゴーレム", SIDE_ALLY, ATTACK},
       {"ファイアーゴーレム", 0, "骨兎クラブ", SIDE_ENEMY, ATTACK},
-      {"ミリア", 1, nullptr, 0, ATTACK},                      // empty cell with terrain
-      {"ジャック", 1, nullptr, 0, ATTACK_CHOICE},             // no enemy next to the cell
-      {"ジャック", 1, "骨兎クラブ", SIDE_ENEMY, ATTACK, 12},   // an enemy next to the empty cell
+      {"ミリア", 1, nullptr, 0, ATTACK},                             // empty cell with terrain
+      {"ジャック", 1, nullptr, 0, ATTACK_CHOICE},                    // no enemy next to the cell
+      {"ジャック", 1, "骨兎クラブ", SIDE_ENEMY, ATTACK, 12},         // an enemy next to the empty cell
       {"ジャック", 0, "骨兎クラブ", SIDE_ENEMY, ATTACK_CHOICE, 12},  // ... only for the skill
-      {"ミリア", 1, "骨兎クラブ", SIDE_ENEMY, ATTACK, 12},     // her skill wants only an empty cell
+      {"ミリア", 1, "骨兎クラブ", SIDE_ENEMY, ATTACK, 12},           // her skill wants only an empty cell
   };
   for (const Case& c : cases) {
     for (Unit* u : d.units) delete u;
@@ -762,7 +773,7 @@ TEST_F(BattleScene, AttackChoiceTakesOnlyItsTargets) {
     EXPECT_EQ(d.gameStates[STATE_SLOT_ATTACK_CHOICE]->update(), c.next) << c.actor << " " << int(c.skill);
     game.keyCount[DIK_Z] = 0;
     if (c.next == ATTACK) {
-      EXPECT_EQ(d.cursorX, 10);  // the cursor goes back to the actor
+      EXPECT_EQ(d.cursorX, 10);                 // the cursor goes back to the actor
       EXPECT_EQ(d.skillExecutor->targetX, 11);  // the skill aims at the chosen cell
       EXPECT_EQ(d.skillExecutor->targetY, 10);
     }
@@ -780,18 +791,20 @@ TEST_F(BattleScene, EnemyStrikesOnTheTwentiethFrameOfItsChoice) {
   d.units[0]->cellX = 13;  // an ally in reach, marked by the AI
   d.units[0]->cellY = 10;
   d.units[0]->targeted = 1;
-  aiChoiceDelay = 0;
-  for (int frame = 1; frame < 20; ++frame) EXPECT_EQ(d.gameStates[STATE_SLOT_ATTACK_CHOICE]->update(), ATTACK_CHOICE);
+  d.aiChoiceDelay = 0;
+  for (int frame = 1; frame < 20; ++frame)
+    EXPECT_EQ(d.gameStates[STATE_SLOT_ATTACK_CHOICE]->update(), ATTACK_CHOICE);
   EXPECT_EQ(d.gameStates[STATE_SLOT_ATTACK_CHOICE]->update(), ATTACK);
-  EXPECT_EQ(aiChoiceDelay, 0);
+  EXPECT_EQ(d.aiChoiceDelay, 0);
 
   // A crystal as the target: the next enemy still waits its 20 frames.
   d.units[0]->targeted = 0;
   d.map->crystals.push_back(new Crystal(14, 11, 3));
   d.map->crystals.back()->targeted = 1;
-  for (int frame = 1; frame < 20; ++frame) EXPECT_EQ(d.gameStates[STATE_SLOT_ATTACK_CHOICE]->update(), ATTACK_CHOICE);
+  for (int frame = 1; frame < 20; ++frame)
+    EXPECT_EQ(d.gameStates[STATE_SLOT_ATTACK_CHOICE]->update(), ATTACK_CHOICE);
   EXPECT_EQ(d.gameStates[STATE_SLOT_ATTACK_CHOICE]->update(), ATTACK);
-  EXPECT_EQ(aiChoiceDelay, 0);
+  EXPECT_EQ(d.aiChoiceDelay, 0);
   d.enemyTurn = 0;
 }
 

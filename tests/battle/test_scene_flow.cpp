@@ -10,16 +10,16 @@
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
+#include "battle_fixture.h"
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/session.h"
 #include "shell/layer.h"
 #include "shell/scene_factory.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 #include "shell/window_layer.h"
-#include "battle_fixture.h"
 #include "support/headless.h"
 
 namespace {
@@ -99,7 +99,7 @@ TEST_F(BattleFlow, PicturesHeldByTheRecordAndTheLayersGoWithTheBattle) {
   waitForLoads();
   const SimSceneData& d = *battle->sim();
   const int pictures[] = {d.resultScreen->titleFrameImage, d.dialogWindow->image, d.guideWindow->image,
-                          d.victoryWindow->image,         d.defeatWindow->image, d.battleStartLayer->image};
+                          d.victoryWindow->image,          d.defeatWindow->image, d.battleStartLayer->image};
   for (int h : pictures) {
     int w = 0, ht = 0;
     dxGetImageSize(h, &w, &ht);
@@ -186,6 +186,20 @@ TEST_F(BattleFlow, LowerScoreKeepsSavedResultsButCountsTheClear) {
 
 namespace {
 
+TEST_F(BattleFlow, AMissingStageFileIsLookedForOnceAndReportedOnce) {
+  game.clearScenes();
+  ::testing::internal::CaptureStderr();
+  battle = new SimSceneController(&game, "STAGE7");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  game.changeScene(battle, 1, 0);
+  size_t lines = 0;
+  for (size_t at = err.find("stage file "); at != std::string::npos; at = err.find("stage file ", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << err;
+  EXPECT_FALSE(battle->sim()->map->fileLoaded);
+  EXPECT_FALSE(battle->sim()->stageData->fileLoaded);
+}
+
 TEST_F(BattleFlow, EarlierFontsGoAndTheFirstFrameMakesTheBattlesOwn) {
   const int earlier = dxCreateFont("りいポップ角 R", 18, 3, FONT_ANTIALIAS, -1, -1, 0, -1);
   if (earlier == -1) GTEST_SKIP() << "no font face on this machine";
@@ -194,8 +208,8 @@ TEST_F(BattleFlow, EarlierFontsGoAndTheFirstFrameMakesTheBattlesOwn) {
   EXPECT_EQ(dxDrawTextWithFont(0, 0, "a", 0, earlier), -1);
   throughStartScript();
   EXPECT_EQ(dxDrawTextWithFont(0, 0, "a", 0, battle->sim()->panelFont), 0);
-  EXPECT_EQ(dxDrawTextWithFont(0, 0, "a", 0, battleFontSmall), 0);
-  EXPECT_EQ(dxDrawTextWithFont(0, 0, "a", 0, battleFontLarge), 0);
+  EXPECT_EQ(dxDrawTextWithFont(0, 0, "a", 0, battle->sim()->battleFontSmall), 0);
+  EXPECT_EQ(dxDrawTextWithFont(0, 0, "a", 0, battle->sim()->battleFontLarge), 0);
 }
 
 TEST_F(BattleFlow, AfterClearScriptReplacesTheBattleOnceTheClearScriptEnds) {

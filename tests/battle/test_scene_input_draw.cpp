@@ -10,14 +10,14 @@
 #include "battle/scene/sim_scene_draw.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
+#include "battle_fixture.h"
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/session.h"
 #include "shell/scene_factory.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
-#include "battle_fixture.h"
 #include "support/headless.h"
 
 namespace {
@@ -63,7 +63,6 @@ class BattleFrame : public BattleScene {
       if (c.handle == handle) out.push_back(c);
     return out;
   }
-
 };
 
 TEST_F(BattleFrame, BarriersPickTheirBandPictureAlphaAndFrontPart) {
@@ -87,7 +86,7 @@ TEST_F(BattleFrame, BarriersPickTheirBandPictureAlphaAndFrontPart) {
   };
   for (const Case& c : cases) {
     d.map->barrier[cellIndex(x, y)] = c.v;
-    markerPulsePhase = 0.3;  // the frame adds 0.02 before drawing
+    battle->simDraw()->markerPulsePhase = 0.3;  // the frame adds 0.02 before drawing
     const auto calls = drawFrame(NATURAL);
     const int a = c.v < BARRIER_CRYSTAL_CELL ? std::min(3 * c.v, 90) : 0;
     const int alpha = std::min(static_cast<int>(std::fabs(std::sin(0.32) * 100) + 20 + a), 80);

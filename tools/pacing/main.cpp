@@ -7,6 +7,7 @@
 //   pacing [--dir CONTENT] [--iterations N] [--warmup N] [--battle STAGE] [--unpaced] [--quit]
 //   pacing --first-frame [--bare]
 //   pacing [--battle STAGE | --story SCRIPT] [--keys K,K,...] --shot FILE.png
+//   pacing --battle STAGE --restarts N [--iterations N] [--warmup N]
 //
 // Run it in the generated content folder (build/run) or name it with --dir.
 // --unpaced runs the loop on the platform's virtual clock, so the pacing wait
@@ -18,6 +19,9 @@
 // --shot writes the screen as a PNG instead of measuring: the title, the
 // battle (its start script left open), or a story script, after the keys
 // named (z, x, space, up, down, left, right), each pressed and released.
+// --restarts N (with --battle) restarts the battle N times as the system menu
+// does, before the measured run, and reports the memory after each and the
+// growth per battle.
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -31,6 +35,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "battle/battle_state.h"
 #include "battle/scene/sim_scene_controller.h"
 #include "platform/dx.h"
 #include "platform/encode.h"
@@ -46,6 +51,7 @@ struct Options {
   std::string stage;
   int iterations = 600;
   int warmup = 60;
+  int restarts = 0;
   bool quit = false;
   bool unpaced = false;
   bool firstFrame = false;
@@ -69,6 +75,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.quit = true;
     else if (a == "--unpaced")
       o.unpaced = true;
+    else if (a == "--restarts" && more)
+      o.restarts = std::max(0, std::atoi(argv[++i]));
     else if (a == "--first-frame")
       o.firstFrame = true;
     else if (a == "--bare")
@@ -97,6 +105,16 @@ long long cpuUs() {
   getrusage(RUSAGE_SELF, &u);
   auto us = [](const timeval& t) { return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec; };
   return us(u.ru_utime) + us(u.ru_stime);
+}
+
+// Memory in use now (the peak only ever grows).
+long currentRssKb() {
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  long pages = 0, resident = 0;
+  const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
+  std::fclose(f);
+  return n == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
 double ms(long long us) { return static_cast<double>(us) / 1000.0; }
@@ -197,6 +215,45 @@ bool writeShot(const std::string& path) {
   return true;
 }
 
+// RESTART_STAGE, as the system menu asks it: the new battle replaces the
+// running one and is entered like it.
+bool restartBattle(Game& game) {
+  auto* battle = dynamic_cast<SimSceneController*>(game.sceneStack->slots[0]);
+  if (!battle) return false;
+  battle->mode = RESTART_STAGE;
+  if (!game.iterate()) return false;
+  battle = dynamic_cast<SimSceneController*>(game.sceneStack->slots[0]);
+  if (!battle) return false;
+  for (int i = 0; i < 6000 && !battle->started; ++i) {
+    if (!game.iterate()) return false;
+  }
+  if (!battle->started) return false;
+  while (game.sceneStack->slots[1]) game.popOverlay();
+  session().overlayActive = false;
+  for (int i = 0; i < 30; ++i) game.iterate();
+  return true;
+}
+
+// Restarts the running battle and reports the memory after each restart.
+bool measureRestarts(Game& game, const std::string& stage, int restarts) {
+  for (int i = 0; i < 30; ++i) game.iterate();
+  const long first = currentRssKb();
+  long firstPeak = 0;
+  for (int r = 1; r <= restarts; ++r) {
+    if (!restartBattle(game)) {
+      std::fprintf(stderr, "pacing: restart %d of %s failed\n", r, stage.c_str());
+      return false;
+    }
+    if (r == 1) firstPeak = peakRssKb();
+    std::printf("restart %d: RSS %.1f MB, peak %.1f MB\n", r, static_cast<double>(currentRssKb()) / 1024.0,
+                static_cast<double>(peakRssKb()) / 1024.0);
+  }
+  std::printf("growth per battle %.2f MB (RSS); peak after 1 restart %.1f MB, after %d %.1f MB\n",
+              static_cast<double>(currentRssKb() - first) / 1024.0 / restarts,
+              static_cast<double>(firstPeak) / 1024.0, restarts, static_cast<double>(peakRssKb()) / 1024.0);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,7 +263,8 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: pacing [--dir CONTENT] [--iterations N] [--warmup N] [--battle STAGE] [--unpaced] [--quit]\n"
-        "       pacing [--dir CONTENT] --first-frame [--bare]\n");
+        "       pacing [--dir CONTENT] --first-frame [--bare]\n"
+        "       pacing [--dir CONTENT] --battle STAGE --restarts N\n");
     return 2;
   }
   if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) {
@@ -238,8 +296,14 @@ int main(int argc, char** argv) {
     game.clearScenes();
     return ok ? 0 : 1;
   }
+  const long long entering = realUs();
   if (!o.stage.empty() && !enterBattle(game, o.stage)) {
     std::fprintf(stderr, "pacing: cannot enter the battle %s\n", o.stage.c_str());
+    game.shutDown();
+    return 1;
+  }
+  if (!o.stage.empty()) std::printf("battle entered in %.1f ms\n", ms(realUs() - entering));
+  if (!o.stage.empty() && o.restarts > 0 && !measureRestarts(game, o.stage, o.restarts)) {
     game.shutDown();
     return 1;
   }

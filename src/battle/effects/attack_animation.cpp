@@ -32,20 +32,17 @@ void SimSceneData::updateAttackAnimation() {
   const int speed = u.animSpeed[k];
   const int period = speed * u.animFrameCount[k] - 1;
   // The sheet cycles, its last picture one frame shorter than the others.
-  int g = speed > 0 && period > 0 ? static_cast<int>(session().activeFrameCount % static_cast<uint32_t>(period)) / speed : 0;
+  int g = speed > 0 && period > 0
+              ? static_cast<int>(session().activeFrameCount % static_cast<uint32_t>(period)) / speed
+              : 0;
 
-  const std::string& name = u.name;
-  if (name == "黒のキング" || name == "黒のナイト" || name == "シャドウ" || name == "黒のポーン" || name == "ハリネズミ") {
+  const AttackSheetPlay play = attackSheetPlayOf(u.name);
+  if (play.kind == AttackSheetPlay::ONCE_AT_OWN_PACE)
     g = stepOnce(u, u.animSpeed[ANIM_ATTACK_FRONT], u.animFrameCount[ANIM_ATTACK_FRONT] - 1);
-  } else if (name == "マッドハッター") {
-    g = stepOnce(u, 10, 9);
-  } else if (isGolemName(name)) {
-    g = stepOnce(u, 5, 5);
-  } else if (name == "ハートの精兵") {
-    g = stepOnce(u, 5, 4);
-  }
+  else if (play.kind == AttackSheetPlay::ONCE)
+    g = stepOnce(u, play.every, play.cap);
 
-  if (name == "ジャック" && skillAttack && onMultipleOf(5)) {
+  if (skillAttack && attackEffectOf(u.name, true) == EFFECT_JACK_SKILL && onMultipleOf(5)) {
     // His special sheet pauses on the dragon's picture for 100 frames.
     if (u.attackFrame == kJackHoldFrame) {
       jackSkillHoldTicks += 1;

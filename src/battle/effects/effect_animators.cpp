@@ -34,7 +34,9 @@ constexpr Sheet kKnight{SimEffectData::ANCHOR_TARGET_BY_PHASE, -40, -50, 15, 2, 
 // Tetra's sword slows down after its first twelve pictures.
 constexpr int kTetraFastPictures = 12;
 
-bool multipleOf(int pace) { return pace > 0 && session().activeFrameCount % static_cast<uint32_t>(pace) == 0; }
+bool multipleOf(int pace) {
+  return pace > 0 && session().activeFrameCount % static_cast<uint32_t>(pace) == 0;
+}
 
 const Unit* attackerOf(const SimSceneData& d) {
   if (d.selectedUnit < 0 || d.selectedUnit >= static_cast<int>(d.units.size())) return nullptr;
@@ -61,7 +63,8 @@ bool SimEffectData::unitPoint(int index, double& px, double& py) const {
 }
 
 bool SimEffectData::crystalPoint(int index, double& px, double& py) const {
-  if (owner->map == nullptr || index < 0 || index >= static_cast<int>(owner->map->crystals.size())) return false;
+  if (owner->map == nullptr || index < 0 || index >= static_cast<int>(owner->map->crystals.size()))
+    return false;
   return cellPoint(owner->map->crystals[index]->cellX, owner->map->crystals[index]->cellY, px, py);
 }
 
@@ -94,8 +97,10 @@ bool SimEffectData::anchorPoint(Anchor anchor, int target, double& px, double& p
       if (a != nullptr && a->side == SIDE_ENEMY) return aiTargetPoint(px, py);
       return unitPoint(target, px, py);
     }
-    case ANCHOR_AI_TARGET: return aiTargetPoint(px, py);
-    case ANCHOR_TARGET_BY_PHASE: return phaseTargetPoint(target, px, py);
+    case ANCHOR_AI_TARGET:
+      return aiTargetPoint(px, py);
+    case ANCHOR_TARGET_BY_PHASE:
+      return phaseTargetPoint(target, px, py);
     case ANCHOR_SKILL_TARGET:
       if (d.enemyTurn || d.skillExecutor == nullptr) return phaseTargetPoint(target, px, py);
       return cellPoint(d.skillExecutor->targetX, d.skillExecutor->targetY, px, py);
@@ -148,78 +153,75 @@ void SimEffectData::animateTimedSheet(const TimedSheet& sheet, int target, const
 
 // ----------------------------------------------------------- timed sheets
 
-void SimEffectData::animateGolemAttack(int target) {
-  mirrored = 0;
-  animateTimedSheet(kGolem, target, golemAttackFrames, GOLEM_ATTACK_FRAMES, golemAttackSound);
+bool SimEffectData::timedSetOf(AttackEffect effect, TimedSet& out) const {
+  switch (effect) {
+    case EFFECT_GOLEM:
+      out = {kGolem, golemAttackFrames, GOLEM_ATTACK_FRAMES, golemAttackSound, MIRROR_NEVER};
+      return true;
+    case EFFECT_RABBIT:
+      out = {kRabbit, rabbitAttackFrames, RABBIT_ATTACK_FRAMES, rabbitAttackSound, MIRROR_NEVER};
+      return true;
+    case EFFECT_BEE:
+      out = {kBee, beeAttackFrames, BEE_ATTACK_FRAMES, beeAttackSound, MIRROR_NEVER};
+      return true;
+    case EFFECT_DARK_MAGIC:
+      out = {kDarkMagic, darkMagicFrames, DARK_MAGIC_FRAMES, darkMagicSound, MIRROR_NEVER};
+      return true;
+    case EFFECT_ICE_MAGIC:
+      out = {kIce, iceMagicFrames, ICE_MAGIC_FRAMES, iceMagicSound, MIRROR_NEVER};
+      return true;
+    case EFFECT_PAWN:
+      out = {kPawn, pawnFrames, PAWN_FRAMES, rabbitAttackSound, MIRROR_FACING_X};
+      return true;
+    case EFFECT_FIRE:
+      out = {kFire, fireFrames, FIRE_FRAMES, fireSound, MIRROR_NEVER};
+      return true;
+    case EFFECT_KING:
+      out = {kKing, kingAttackFrames, KING_ATTACK_FRAMES, kingAttackSound, MIRROR_NEVER};
+      return true;
+    case EFFECT_TETRA:
+      out = {kTetra, tetraAttackFrames, TETRA_ATTACK_FRAMES, tetraAttackSound, MIRROR_NEVER};
+      return true;
+    case EFFECT_SHADOW:
+      out = {kShadow, shadowAttackFrames, SHADOW_ATTACK_FRAMES, shadowAttackSound, MIRROR_NEVER};
+      return true;
+    case EFFECT_SOLDIER:
+      out = {kSoldier, soldierAttackFrames, SOLDIER_ATTACK_FRAMES, soldierAttackSound,
+             MIRROR_FACING_BACK_RIGHT};
+      return true;
+    case EFFECT_QUEEN:
+      out = {kQueen, queenAttackFrames, QUEEN_ATTACK_FRAMES, queenAttackSound, MIRROR_NEVER};
+      return true;
+    case EFFECT_HEDGEHOG:
+      out = {kHedgehog, hedgehogAttackFrames, HEDGEHOG_ATTACK_FRAMES, hedgehogAttackSound, MIRROR_NEVER};
+      return true;
+    case EFFECT_KNIGHT:
+      out = {kKnight, knightAttackFrames, KNIGHT_ATTACK_FRAMES, knightAttackSound, MIRROR_NEVER};
+      return true;
+    default:
+      return false;
+  }
 }
 
-void SimEffectData::animateRabbitAttack(int target) {
-  mirrored = 0;
-  animateTimedSheet(kRabbit, target, rabbitAttackFrames, RABBIT_ATTACK_FRAMES, rabbitAttackSound);
-}
-
-void SimEffectData::animateBeeAttack(int target) {
-  mirrored = 0;
-  animateTimedSheet(kBee, target, beeAttackFrames, BEE_ATTACK_FRAMES, beeAttackSound);
-}
-
-void SimEffectData::animateDarkMagic(int target) {
-  mirrored = 0;
-  animateTimedSheet(kDarkMagic, target, darkMagicFrames, DARK_MAGIC_FRAMES, darkMagicSound);
-}
-
-void SimEffectData::animateIceMagic(int target) {
-  mirrored = 0;
-  animateTimedSheet(kIce, target, iceMagicFrames, ICE_MAGIC_FRAMES, iceMagicSound);
-}
-
-void SimEffectData::animatePawnAttack(int target) {
+void SimEffectData::animate(AttackEffect effect, int target) {
+  TimedSet set;
+  if (!timedSetOf(effect, set)) {
+    if (effect == EFFECT_FIRE_BALL)
+      animateFireBall(target);
+    else if (effect == EFFECT_JACK_SKILL)
+      animateJackSkill(target);
+    else if (effect == EFFECT_MIRIA)
+      animateMiriaAttack(target);
+    return;
+  }
+  // A mirrored sheet turns with its attacker and turns back once it has run out.
   const Unit* a = attackerOf(*owner);
-  if (a != nullptr && (a->facing == FACING_X_PLUS || a->facing == FACING_X_MINUS)) mirrored = 1;
-  animateTimedSheet(kPawn, target, pawnFrames, PAWN_FRAMES, rabbitAttackSound);
-  if (frameCounter >= kPawn.limit) mirrored = 0;
-}
-
-void SimEffectData::animateFire(int target) {
-  mirrored = 0;
-  animateTimedSheet(kFire, target, fireFrames, FIRE_FRAMES, fireSound);
-}
-
-void SimEffectData::animateKingAttack(int target) {
-  mirrored = 0;
-  animateTimedSheet(kKing, target, kingAttackFrames, KING_ATTACK_FRAMES, kingAttackSound);
-}
-
-void SimEffectData::animateTetraAttack(int target) {
-  mirrored = 0;
-  animateTimedSheet(kTetra, target, tetraAttackFrames, TETRA_ATTACK_FRAMES, tetraAttackSound);
-}
-
-void SimEffectData::animateShadowAttack(int target) {
-  mirrored = 0;
-  animateTimedSheet(kShadow, target, shadowAttackFrames, SHADOW_ATTACK_FRAMES, shadowAttackSound);
-}
-
-void SimEffectData::animateSoldierAttack(int target) {
-  const Unit* a = attackerOf(*owner);
-  if (a != nullptr && (a->facing == FACING_Y_MINUS || a->facing == FACING_X_PLUS)) mirrored = 1;
-  animateTimedSheet(kSoldier, target, soldierAttackFrames, SOLDIER_ATTACK_FRAMES, soldierAttackSound);
-  if (frameCounter >= kSoldier.limit) mirrored = 0;
-}
-
-void SimEffectData::animateQueenAttack(int target) {
-  mirrored = 0;
-  animateTimedSheet(kQueen, target, queenAttackFrames, QUEEN_ATTACK_FRAMES, queenAttackSound);
-}
-
-void SimEffectData::animateHedgehogAttack(int target) {
-  mirrored = 0;
-  animateTimedSheet(kHedgehog, target, hedgehogAttackFrames, HEDGEHOG_ATTACK_FRAMES, hedgehogAttackSound);
-}
-
-void SimEffectData::animateKnightAttack(int target) {
-  mirrored = 0;
-  animateTimedSheet(kKnight, target, knightAttackFrames, KNIGHT_ATTACK_FRAMES, knightAttackSound);
+  const int f = a != nullptr ? a->facing : 0;
+  if (set.mirror == MIRROR_NEVER) mirrored = 0;
+  if (set.mirror == MIRROR_FACING_X && (f == FACING_X_PLUS || f == FACING_X_MINUS)) mirrored = 1;
+  if (set.mirror == MIRROR_FACING_BACK_RIGHT && (f == FACING_Y_MINUS || f == FACING_X_PLUS)) mirrored = 1;
+  animateTimedSheet(set.sheet, target, set.frames, set.count, set.sound);
+  if (set.mirror != MIRROR_NEVER && frameCounter >= set.sheet.limit) mirrored = 0;
 }
 
 // --------------------------------------------------------------- fire ball

@@ -8,8 +8,6 @@
 #include "platform/dx.h"
 #include "shell/system_data.h"
 
-int jackSkillHoldTicks = 0;
-
 namespace {
 const std::string kEffectFolder = "Resource/画像/効果/";
 const std::string kSoundFolder = "Resource/音響/SE/";
@@ -63,10 +61,10 @@ SimEffectData::SimEffectData(SimSceneData* owner) : owner(owner) {
 
 // The battle frees every picture it loaded (sheets by their first piece).
 SimEffectData::~SimEffectData() {
-  for (const int* sheet : {golemCreateFrames, golemAttackFrames, rabbitAttackFrames, beeAttackFrames,
-                           darkMagicFrames, pawnFrames, jackSkillFrames, kingAttackFrames, tetraAttackFrames,
-                           miriaAttackFrames, shadowAttackFrames, soldierAttackFrames, queenAttackFrames,
-                           hedgehogAttackFrames, knightAttackFrames})
+  for (const int* sheet :
+       {golemCreateFrames, golemAttackFrames, rabbitAttackFrames, beeAttackFrames, darkMagicFrames,
+        pawnFrames, jackSkillFrames, kingAttackFrames, tetraAttackFrames, miriaAttackFrames,
+        shadowAttackFrames, soldierAttackFrames, queenAttackFrames, hedgehogAttackFrames, knightAttackFrames})
     dxDeleteImageSheet(sheet[0]);
   for (int h : fireBallFrames) dxDeleteImage(h, 0);
   for (int h : crystalBreakFrames) dxDeleteImage(h, 0);
@@ -94,7 +92,8 @@ void SimEffectData::loadFireBall() {
   fireBallSound = loadEffectSound("fireBall.wav");
   // Slot 0 stays empty: the ball shows nothing for its first frames.
   for (int n = 2; n <= 30; ++n)
-    fireBallFrames[n - 1] = dxLoadImage((kEffectFolder + "火の玉/efe(" + intToString(n) + ").png").c_str(), 0);
+    fireBallFrames[n - 1] =
+        dxLoadImage((kEffectFolder + "火の玉/efe(" + intToString(n) + ").png").c_str(), 0);
 }
 
 void SimEffectData::loadCrystalBreak() {

@@ -7,8 +7,9 @@
 
 #include <string>
 
+#include "battle/units/unit.h"
+
 struct SimSceneData;
-struct Unit;
 
 // Picture counts of the sets (array capacities).
 constexpr int GOLEM_CREATE_FRAMES = 10;
@@ -34,9 +35,6 @@ constexpr int KNIGHT_ATTACK_FRAMES = 9;
 
 // Frames the crystal-magic animation lasts (its last t).
 constexpr int CRYSTAL_MAGIC_LAST_FRAME = 119;
-
-// Ticks of 5 frames Jack's skill sprite has held its picture 28; program-wide.
-extern int jackSkillHoldTicks;
 
 class SimEffectData {
  public:
@@ -66,23 +64,12 @@ class SimEffectData {
   // "Resource/画像/効果/" + name + "(n).png" for n = 1..count into slot n - 1.
   void loadNumberedFrames(int* frames, const std::string& name, int count);
 
-  // Animators: one call per attack frame. target is the player's target unit
-  // (SimSceneData::attackTarget); ミリア's also takes -1 for none.
+  // The animator of an effect: one call per attack frame. target is the
+  // player's target unit (SimSceneData::attackTarget); ミリア's also takes -1
+  // for none.
+  void animate(AttackEffect effect, int target);
+  // The effects that are not a timed sheet.
   void animateFireBall(int target);
-  void animateGolemAttack(int target);
-  void animateRabbitAttack(int target);
-  void animateBeeAttack(int target);
-  void animateDarkMagic(int target);
-  void animateIceMagic(int target);
-  void animatePawnAttack(int target);
-  void animateFire(int target);
-  void animateKingAttack(int target);
-  void animateTetraAttack(int target);
-  void animateShadowAttack(int target);
-  void animateSoldierAttack(int target);
-  void animateQueenAttack(int target);
-  void animateHedgehogAttack(int target);
-  void animateKnightAttack(int target);
   void animateJackSkill(int target);
   void animateMiriaAttack(int target);
 
@@ -90,7 +77,13 @@ class SimEffectData {
   int currentPicture() const;
 
   // Where a timed sheet effect is anchored.
-  enum Anchor { ANCHOR_FACED_CELL, ANCHOR_TARGET_BY_SIDE, ANCHOR_AI_TARGET, ANCHOR_TARGET_BY_PHASE, ANCHOR_SKILL_TARGET };
+  enum Anchor {
+    ANCHOR_FACED_CELL,
+    ANCHOR_TARGET_BY_SIDE,
+    ANCHOR_AI_TARGET,
+    ANCHOR_TARGET_BY_PHASE,
+    ANCHOR_SKILL_TARGET
+  };
   // One set of the timed sheet effects.
   struct TimedSheet {
     Anchor anchor;
@@ -132,7 +125,7 @@ class SimEffectData {
   int knightAttackSound = -1;
 
   int golemCreateFrames[GOLEM_CREATE_FRAMES];
-  int fireBallFrames[FIRE_BALL_FRAMES];  // pictures 2..30 in slots 1..29
+  int fireBallFrames[FIRE_BALL_FRAMES];          // pictures 2..30 in slots 1..29
   int crystalBreakFrames[CRYSTAL_BREAK_FRAMES];  // pictures 80, 78 .. 2
   int golemAttackFrames[GOLEM_ATTACK_FRAMES];
   int rabbitAttackFrames[RABBIT_ATTACK_FRAMES];
@@ -168,4 +161,15 @@ class SimEffectData {
   // The shared step of the timed sheet effects; false while hidden before
   // its delay or without an anchor.
   void animateTimedSheet(const TimedSheet& sheet, int target, const int* frames, int count, int sound);
+  // One timed sheet set: its timing, pictures, sound and mirroring.
+  struct TimedSet {
+    TimedSheet sheet;
+    const int* frames;
+    int count;
+    int sound;
+    int mirror;  // MirrorRule
+  };
+  // The timed sheet set of an effect; false for the effects with animators
+  // of their own.
+  bool timedSetOf(AttackEffect effect, TimedSet& out) const;
 };

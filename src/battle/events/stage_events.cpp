@@ -22,7 +22,7 @@ void push(SimSceneData& d, StageEventHost& host, const char* script) {
 }
 
 Unit* arrive(SimSceneData& d, const char* name, int x, int y) {
-  Unit* u = new Unit(name);
+  Unit* u = new Unit(name, *d.unitSheets);
   u->cellX = x;
   u->cellY = y;
   d.units.push_back(u);

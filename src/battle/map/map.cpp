@@ -31,6 +31,15 @@ Map::Map(const StageFile& stage) {
   fileLoaded = true;
 }
 
+Map::Map(const StageFile* stage) {
+  dxLogText("Map.cppスタート\n");
+  clearLayers();
+  if (stage != nullptr) {
+    takeMapPart(*stage);
+    fileLoaded = true;
+  }
+}
+
 Map::~Map() {
   for (MapChip* chip : chipTable) {
     dxDeleteImage(chip->image, 0);

@@ -44,8 +44,11 @@ class Map {
   // has reported it.
   explicit Map(const std::string& stageName);
   Map(const std::string& stageName, int difficulty);
-  // From a stage already read (tests and tools).
+  // From a stage already read.
   explicit Map(const StageFile& stage);
+  // From a stage read for the battle: null when it was missing or refused,
+  // which leaves the empty map with fileLoaded false.
+  explicit Map(const StageFile* stage);
   ~Map();
   Map(const Map&) = delete;
   Map& operator=(const Map&) = delete;
@@ -81,6 +84,10 @@ class Map {
   int crystalIndex[MAP_CELLS];
   int pathTargetX = 0, pathTargetY = 0;
   int walkIndex = 0;
+  // Frames spent on the current tile of a walk, and tiles walked since the
+  // last footstep (carried over from one walk to the next).
+  int walkFrameCount = 0;
+  int walkTileCount = 0;
   std::vector<Crystal*> crystals;
   int footstepSound = -1;
   int brightness = 255;

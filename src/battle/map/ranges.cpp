@@ -6,13 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "battle/units/unit.h"
-#include "platform/dx.h"
-#include "shell/system_data.h"
-
-int walkFrameCount = 0;
-int walkTileCount = 0;
-
 namespace {
 
 // Neighbour order of every flood and search: y - 1, x + 1, y + 1, x - 1.
@@ -78,7 +71,8 @@ void fillMoveRange(Map& map, int x, int y, int points, int side, int firstStepFl
           if (!cellInGrid(nx, ny)) continue;
           const int n = cellIndex(nx, ny);
           const long long q = static_cast<long long>(p) - chipCost(map, n);
-          if (q < 1 || q <= map.moveRange[n] || !floodEnters(map, n, other, fromStart, firstStepFlag)) continue;
+          if (q < 1 || q <= map.moveRange[n] || !floodEnters(map, n, other, fromStart, firstStepFlag))
+            continue;
           map.moveRange[n] = static_cast<int>(q);
           buckets[q].push_back(n);
         }
@@ -215,7 +209,8 @@ void visitExhaustive(Map& map, const PathEnds& ends, int c, PathSearchStats* sta
 // search runs along a handful of paths instead of all of them.
 class PrunedSearch {
  public:
-  PrunedSearch(Map& map, const PathEnds& ends, PathSearchStats* stats) : map_(map), ends_(ends), stats_(stats) {
+  PrunedSearch(Map& map, const PathEnds& ends, PathSearchStats* stats)
+      : map_(map), ends_(ends), stats_(stats) {
     // The scratch grids live from search to search; a new stamp empties them.
     if (++stamp_ == 0) {
       std::fill(std::begin(stampOf_), std::end(stampOf_), 0u);
@@ -322,63 +317,4 @@ void findPathExhaustive(Map& map, int startX, int startY, PathSearchStats* stats
   const PathEnds ends(map, startX, startY);
   visitExhaustive(map, ends, ends.start, stats);
   markBestPath(map);
-}
-
-// -------------------------------------------------------------------- walk
-
-int walkStep(Map& map, double& scrollX, Unit& unit, double& scrollY) {
-  if (unit.walkOriginX == NO_CELL) {
-    unit.walkOriginX = unit.cellX;
-    unit.walkOriginY = unit.cellY;
-    unit.walkStart = MapCell{unit.cellX, unit.cellY};
-  }
-  const int i = map.walkIndex;
-  if (i >= 0 && i + 1 < map.pathLength && i + 1 < PATH_MAX) {
-    const MapCell next = map.bestPath[i + 1];
-    unit.stepX = static_cast<float>(next.x - unit.walkOriginX) / 7.0f;
-    unit.stepY = static_cast<float>(next.y - unit.walkOriginY) / 7.0f;
-    constexpr double kStepX = 48.0 / 7.0, kStepY = 29.0 / 7.0;
-    if (unit.stepY < 0) {
-      unit.facing = FACING_Y_MINUS;
-      scrollX -= kStepX;
-      scrollY += kStepY;
-    } else if (unit.stepX < 0) {
-      unit.facing = FACING_X_MINUS;
-      scrollX += kStepX;
-      scrollY += kStepY;
-    } else if (unit.stepY > 0) {
-      unit.facing = FACING_Y_PLUS;
-      scrollX += kStepX;
-      scrollY -= kStepY;
-    } else if (unit.stepX > 0) {
-      unit.facing = FACING_X_PLUS;
-      scrollX -= kStepX;
-      scrollY -= kStepY;
-    }
-    walkFrameCount += 1;
-    if (walkFrameCount >= WALK_FRAMES_PER_TILE) {
-      unit.walkOriginX = next.x;
-      unit.walkOriginY = next.y;
-      unit.cellX = next.x;
-      unit.cellY = next.y;
-      map.walkIndex += 1;
-      walkFrameCount = 0;
-      walkTileCount += 1;
-      if (walkTileCount == FOOTSTEP_TILES) {
-        dxSetSoundVolume(static_cast<int>(session().seVolume * 2.55), map.footstepSound);
-        dxPlaySound(map.footstepSound, 1, 1);
-        walkTileCount = 0;
-      }
-    }
-    return 0;
-  }
-  unit.cellX = unit.walkOriginX;
-  unit.cellY = unit.walkOriginY;
-  unit.stepX = 0;
-  unit.stepY = 0;
-  unit.walkOriginX = NO_CELL;
-  unit.walkOriginY = NO_CELL;
-  walkFrameCount = 0;
-  map.walkIndex = 0;
-  return 1;
 }

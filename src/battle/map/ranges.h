@@ -1,18 +1,8 @@
-// Movement and attack on the grid: the three floods, the path search along
-// the move-range layer and the per-frame walk of one unit along that path.
+// Movement and attack on the grid: the three floods and the path search along
+// the move-range layer.
 #pragma once
 
 #include "battle/map/map.h"
-
-struct Unit;
-
-constexpr int WALK_FRAMES_PER_TILE = 7;
-constexpr int FOOTSTEP_TILES = 2;
-
-// Frames spent on the current tile, and tiles walked since the last footstep
-// (carried over from one walk to the next). Only one unit walks at a time.
-extern int walkFrameCount;
-extern int walkTileCount;
 
 // Marks in map.moveRange the largest number of points left on any allowed
 // walk from (x, y); unreached cells keep 0. The caller clears the layer.
@@ -43,8 +33,3 @@ void findPath(Map& map, const MapObject& unit);
 // The plain enumeration of every falling path, without cuts: the reference the
 // pruned search is checked and measured against.
 void findPathExhaustive(Map& map, int startX, int startY, PathSearchStats* stats = nullptr);
-
-// One frame of the walk along map.bestPath: moves the unit, turns it and
-// scrolls the map with it; plays the footstep every second tile. Returns 1 on
-// the frame the walk ends, else 0.
-int walkStep(Map& map, double& scrollX, Unit& unit, double& scrollY);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "battle/effects/sim_effect_data.h"
 #include "battle/battle_state.h"
+#include "battle/effects/sim_effect_data.h"
 #include "battle/sim_scene_data.h"
 #include "battle/units/skills.h"
 #include "platform/dx.h"
@@ -29,26 +29,10 @@ int attributeDamage(int attack, int attackerAttribute, int targetAttribute) {
 void playAttackEffect(SimSceneData& d, const Unit& attacker) {
   if (d.effectData == nullptr) return;
   SimEffectData& e = *d.effectData;
-  const std::string& n = attacker.name;
-  const int target = d.attackTarget;
-  if (n == "ファイアーゴーレム") e.animateFire(target);
-  else if (isGolemName(n)) e.animateGolemAttack(target);
-  else if (isBoneRabbitName(n)) e.animateRabbitAttack(target);
-  else if (n == "ハリネズミ") e.animateHedgehogAttack(target);
-  else if (n == "蜂" || n == "キラービー" || n == "デッドビー") e.animateBeeAttack(target);
-  else if (n == "マッドハッター") e.animateDarkMagic(target);
-  else if (n == "ペムリン") e.animateFireBall(target);
-  else if (n == "ジャック" && !d.skillAttack) e.animateIceMagic(target);
-  else if (n == "ジャック") e.animateJackSkill(target);
-  else if (n == "ハートの女王") e.animateQueenAttack(target);
-  else if (n == "ミリア") e.animateMiriaAttack(d.skillAttack ? -1 : target);  // her skill shows no picture
-  else if (n == "黒のポーン") e.animatePawnAttack(target);
-  else if (n == "黒のナイト") e.animateKnightAttack(target);
-  else if (n == "黒のキング") e.animateKingAttack(target);
-  else if (n == "テトラ") e.animateTetraAttack(target);
-  else if (n == "ハートの精兵") e.animateSoldierAttack(target);
-  else if (n == "シャドウ") e.animateShadowAttack(target);
-  else e.animateRabbitAttack(target);
+  const AttackEffect effect = attackEffectOf(attacker.name, d.skillAttack != 0);
+  // ミリア's skill shows no picture.
+  const int target = effect == EFFECT_MIRIA && d.skillAttack ? -1 : d.attackTarget;
+  e.animate(effect, target);
 }
 
 void strikeUnit(SimSceneData& d, const Unit& attacker, Unit& target) {

@@ -93,7 +93,7 @@ int SimSceneData::updateGolemCreation() {
 void SimSceneData::createUnitAtCursor(const std::string& name) {
   if (map == nullptr || !cellInGrid(cursorX, cursorY)) return;
   map->object[cellIndex(cursorX, cursorY)] = -1;  // the material or corpse is used up
-  auto* made = new Unit(name);
+  auto* made = new Unit(name, *unitSheets);
   if (const Unit* creator = actingUnit(*this)) made->facing = creator->facing;
   units.push_back(made);
   made->cellX = cursorX;

@@ -4,17 +4,15 @@
 #include <string>
 
 #include "battle/ai/enemy_ai.h"
+#include "battle/battle_state.h"
 #include "battle/editor/editor_window.h"
 #include "battle/map/ranges.h"
-#include "battle/battle_state.h"
+#include "battle/sim_scene_data.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
-#include "battle/sim_scene_data.h"
 #include "platform/dx.h"
-#include "shell/session.h"
 #include "shell/keys.h"
-
-int aiChoiceDelay = 0;
+#include "shell/session.h"
 
 namespace {
 
@@ -129,7 +127,7 @@ int SimNaturalState::update() {
       const int at = d.unitAt(d.cursorX, d.cursorY);
       const int choice = paletteChoice(d);
       if (at == -1 && choice >= 0) {
-        Unit* placed = new Unit(UNIT_PALETTE_NAMES[choice]);
+        Unit* placed = new Unit(UNIT_PALETTE_NAMES[choice], *d.unitSheets);
         placed->cellX = d.cursorX;
         placed->cellY = d.cursorY;
         d.units.push_back(placed);
@@ -192,8 +190,8 @@ int SimAttackChoiceState::update() {
   Unit* actor = actingUnit(d);
   if (actor == nullptr) return NATURAL;
   if (d.enemyTurn) {
-    aiChoiceDelay += 1;
-    if (aiChoiceDelay < 20) return ATTACK_CHOICE;
+    d.aiChoiceDelay += 1;
+    if (d.aiChoiceDelay < 20) return ATTACK_CHOICE;
   }
   bool cellSkill = false;
   if (!d.enemyTurn) {
@@ -241,15 +239,17 @@ int SimAttackChoiceState::update() {
     }
   }
   if (cellSkill || struck != nullptr) {
-    if (cellSkill) actor->facing = d.faceToward(d.cursorX, d.cursorY);
-    else actor->facing = d.faceToward(struck->cellX, struck->cellY);
+    if (cellSkill)
+      actor->facing = d.faceToward(d.cursorX, d.cursorY);
+    else
+      actor->facing = d.faceToward(struck->cellX, struck->cellY);
     if (d.skillExecutor) {
       d.skillExecutor->targetX = d.cursorX;
       d.skillExecutor->targetY = d.cursorY;
     }
     d.cursorX = actor->cellX;
     d.cursorY = actor->cellY;
-    aiChoiceDelay = 0;
+    d.aiChoiceDelay = 0;
     return ATTACK;
   }
   for (const Crystal* c : m.crystals) {
@@ -258,11 +258,11 @@ int SimAttackChoiceState::update() {
       d.cursorX = actor->cellX;
       d.cursorY = actor->cellY;
       // As for a unit: the next enemy waits its own 20 frames again.
-      aiChoiceDelay = 0;
+      d.aiChoiceDelay = 0;
       return ATTACK;
     }
   }
-  aiChoiceDelay = 0;
+  d.aiChoiceDelay = 0;
   if (d.enemyTurn && d.aiTargetUnit >= 0 && d.aiTargetUnit < static_cast<int>(d.units.size()))
     d.units[d.aiTargetUnit]->targeted = 0;
   actor->hasActed = 1;
@@ -280,8 +280,10 @@ int SimUnitMenuState::update() {
   if (d.menuCursor < 0 || d.menuCursor >= n) d.menuCursor = 0;
 
   const bool up = keyPressed(DIK_UP);
-  if (up) d.menuCursor = (d.menuCursor + n - 1) % n;
-  else if (keyPressed(DIK_DOWN)) d.menuCursor = (d.menuCursor + 1) % n;
+  if (up)
+    d.menuCursor = (d.menuCursor + n - 1) % n;
+  else if (keyPressed(DIK_DOWN))
+    d.menuCursor = (d.menuCursor + 1) % n;
   skipUnavailable(d, *unit, up);
 
   if (keyPressed(DIK_Z)) {

@@ -3,13 +3,15 @@
 #include <string>
 
 #include "battle/ai/enemy_ai.h"
-#include "battle/effects/sim_effect_data.h"
-#include "battle/editor/editor_window.h"
-#include "battle/map/ranges.h"
 #include "battle/battle_state.h"
+#include "battle/editor/editor_window.h"
+#include "battle/effects/sim_effect_data.h"
+#include "battle/map/ranges.h"
+#include "battle/sim_scene_data.h"
+#include "battle/stage/stage_file.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
-#include "battle/sim_scene_data.h"
+#include "battle/units/unit_walk.h"
 #include "platform/dx.h"
 #include "shell/keys.h"
 #include "shell/layer.h"
@@ -23,17 +25,35 @@ const std::string kBookFolder = "Resource/画像/立ち絵/";
 const std::string kUnitFolder = "Resource/画像/ユニット/";
 
 const char* const kPortraitFiles[] = {
-    "ペムリン前.png",       "キノゴーレム前.png",   "フラワーゴーレム前.png", "シルクゴーレム前.png",
-    "フェザーゴーレム前.png", "ロックゴーレム前.png", "ファイアーゴーレム前.png", "ボンバーゴーレム前.png",
-    "ジャック前.png",       "ミリア前.png",         "骨兎クラブ前.png",       "骨兎スペード前.png",
-    "蜂前.png",             "ハリネズミ前.png",     "マッドハッター前.png",   "骨兎ハート前.png",
-    "骨兎ダイヤ前.png",     "ハートの女王前.png",   "ハートの精兵前.png",     "黒のポーン前.png",
-    "黒のキング前.png",     "骨兎ジョーカー前.png", "黒のナイト立ち前.png",   "シャドウ待機前.png",
-    "キラービー待機前.png", "デッドビー待機前.png", "テトラ前.png",
+    "ペムリン前.png",
+    "キノゴーレム前.png",
+    "フラワーゴーレム前.png",
+    "シルクゴーレム前.png",
+    "フェザーゴーレム前.png",
+    "ロックゴーレム前.png",
+    "ファイアーゴーレム前.png",
+    "ボンバーゴーレム前.png",
+    "ジャック前.png",
+    "ミリア前.png",
+    "骨兎クラブ前.png",
+    "骨兎スペード前.png",
+    "蜂前.png",
+    "ハリネズミ前.png",
+    "マッドハッター前.png",
+    "骨兎ハート前.png",
+    "骨兎ダイヤ前.png",
+    "ハートの女王前.png",
+    "ハートの精兵前.png",
+    "黒のポーン前.png",
+    "黒のキング前.png",
+    "骨兎ジョーカー前.png",
+    "黒のナイト立ち前.png",
+    "シャドウ待機前.png",
+    "キラービー待機前.png",
+    "デッドビー待機前.png",
+    "テトラ前.png",
 };
 static_assert(sizeof kPortraitFiles / sizeof kPortraitFiles[0] == UNIT_PALETTE_SIZE);
-
-int loadPicture(const std::string& path) { return dxLoadImage(path.c_str(), 0); }
 
 }  // namespace
 
@@ -47,10 +67,14 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   stageRecord->playMode = session().playMode;
   stageRecord->unlocked = 1;
   resultScreen = std::make_unique<ResultScreen>(stageRecord);
-  resultScreen->titleFrameImage = loadPicture(kSystemFolder + "称号獲得メッセージ枠(4つまで).png");
+  resultScreen->titleFrameImage =
+      dxLoadImage((kSystemFolder + "称号獲得メッセージ枠(4つまで).png").c_str(), 0);
 
-  map = new Map(stageName, session().difficulty);
-  stageData = new StageData(this, stageName);
+  // The stage file is read once; the map and the settings both come from it.
+  StageFile stage;
+  const bool read = readStageFile(stageName, stageRecord->difficulty, stage);
+  map = new Map(read ? &stage : nullptr);
+  stageData = new StageData(this, stageName, read ? &stage : nullptr);
   enemyAI = std::make_unique<EnemyAI>(this, map);
 
   // From here on every load is queued; the controller waits for the queue.
@@ -81,7 +105,7 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   guideWindow->lineX = 30;
   guideWindow->lineTop = 16;
 
-  dxLoadImageSheet((kSystemFolder + "command_cursol.png").c_str(), 4, 4, 1, 60, 60, cursorFrames);
+  loadSheet(kSystemFolder + "command_cursol.png", 4, 4, 1, 60, 60, cursorFrames);
 
   gameStates[STATE_SLOT_NATURAL] = new SimNaturalState(this);
   gameStates[STATE_SLOT_MOVE_CHOICE] = new SimMoveChoiceState(this);
@@ -113,10 +137,10 @@ SimSceneData::SimSceneData(const std::string& stageName) {
 
   loadGuidePages();
 
-  dxLoadImageSheet("Resource/画像/オブジェクト/crystal.png", 4, 4, 1, 64, 80, crystalFrames);
+  loadSheet("Resource/画像/オブジェクト/crystal.png", 4, 4, 1, 64, 80, crystalFrames);
   buildEditorWindows(*this);
-  dxLoadImageSheet((kSystemFolder + "麻痺.png").c_str(), 2, 2, 1, 64, 80, paralysisFrames);
-  dxLoadImageSheet((kSystemFolder + "点火.png").c_str(), 2, 2, 1, 32, 32, ignitionFrames);
+  loadSheet(kSystemFolder + "麻痺.png", 2, 2, 1, 64, 80, paralysisFrames);
+  loadSheet(kSystemFolder + "点火.png", 2, 2, 1, 32, 32, ignitionFrames);
   attributeChartImage = loadPicture(kSystemFolder + "属性関係表示.png");
 
   for (const char* file : kPortraitFiles) portraitImages.push_back(loadPicture(kUnitFolder + file));
@@ -127,7 +151,8 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   sceneSounds.push_back(map->footstepSound);
 
   skillRangeImage = loadPicture("Resource/画像/マップチップ/skillRange.png");
-  for (int i = 0; i < 6; ++i) heartImages[i] = loadPicture(kSystemFolder + "ハート" + intToString(i + 1) + ".png");
+  for (int i = 0; i < 6; ++i)
+    heartImages[i] = loadPicture(kSystemFolder + "ハート" + intToString(i + 1) + ".png");
   enemyTurn = 0;
   magicWaitUnit = -1;
 
@@ -159,49 +184,6 @@ void SimSceneData::loadGuidePages() {
   }
   if (systemData.chapterOpened(9)) page("ボンバーファイアー特技解説.png");
   if (systemData.chapterOpened(12)) page("ミリア特技解説.png");
-}
-
-SimSceneData::SceneParts::~SceneParts() {
-  SimSceneData& d = *owner;
-  // Layers leave their pictures to the scene that loaded them.
-  for (BaseLayer* l : {static_cast<BaseLayer*>(d.dialogWindow), static_cast<BaseLayer*>(d.guideWindow),
-                       static_cast<BaseLayer*>(d.victoryWindow), static_cast<BaseLayer*>(d.defeatWindow),
-                       static_cast<BaseLayer*>(d.battleStartLayer)}) {
-    if (l != nullptr) dxDeleteImage(l->image, 0);
-  }
-  for (GameState*& s : d.gameStates) {
-    delete s;
-    s = nullptr;
-  }
-  delete d.skillExecutor;
-  d.skillExecutor = nullptr;
-  d.effectData.reset();  // releases its own pictures
-  releaseEditorWindows(d);
-  if (d.textInput != 0) dxDeleteTextInput(d.textInput);
-  d.textInput = 0;
-  delete d.dialogWindow;
-  delete d.guideWindow;
-  delete d.victoryWindow;
-  delete d.defeatWindow;
-  delete d.battleStartLayer;
-  d.dialogWindow = d.guideWindow = d.victoryWindow = d.defeatWindow = nullptr;
-  d.battleStartLayer = nullptr;
-  d.layers.clear();
-  if (d.panelFont != -1) dxDeleteHandle(d.panelFont);
-  // Pictures the battle loaded (a failed or never made handle does nothing).
-  int singles[] = {d.loadingImage, d.markerImage, d.guideBookImage, d.playerWindowImage, d.enemyWindowImage,
-                   d.window2Image, d.commandImage, d.window3aImage, d.attributeChartImage, d.skillRangeImage,
-                   d.hintImage, d.gridLineImage, d.moveRangeImage, d.attackRangeImage, d.overheadCursorImage,
-                   d.backgroundImage, d.fogImage};
-  for (int h : singles) dxDeleteImage(h, 0);
-  for (int h : d.guidePages) dxDeleteImage(h, 0);
-  for (int h : d.portraitImages) dxDeleteImage(h, 0);
-  for (int h : d.crystalFrames) dxDeleteImage(h, 0);
-  for (int h : d.cursorFrames) dxDeleteImage(h, 0);
-  for (int h : d.paralysisFrames) dxDeleteImage(h, 0);
-  for (int h : d.ignitionFrames) dxDeleteImage(h, 0);
-  for (int h : d.heartImages) dxDeleteImage(h, 0);
-  for (int h : d.crystalRangeImages) dxDeleteImage(h, 0);
 }
 
 // ------------------------------------------------------------------ cursor
@@ -262,21 +244,19 @@ void SimSceneData::resetAreaStatuses() {
   for (UnitState* s : areaStatuses) s->applied = 0;
 }
 
-int SimSceneData::unitAt(int x, int y) const {
-  for (size_t i = 0; i < units.size(); ++i) {
-    if (units[i]->cellX == x && units[i]->cellY == y) return static_cast<int>(i);
-  }
-  return -1;
-}
-
 int SimSceneData::commandAvailable(const Unit& unit, const UnitCommand& command) {
   switch (command.kind) {
-    case CMD_MOVE: return unit.hasMoved ? 0 : 1;
-    case CMD_ACTION: return unit.hasActed ? 0 : 1;
-    case CMD_CRYSTAL_SHIFT: return unit.crystalActionUsed ? 0 : 1;
+    case CMD_MOVE:
+      return unit.hasMoved ? 0 : 1;
+    case CMD_ACTION:
+      return unit.hasActed ? 0 : 1;
+    case CMD_CRYSTAL_SHIFT:
+      return unit.crystalActionUsed ? 0 : 1;
     case CMD_CRYSTALLIZE:
-    case CMD_WAIT: return 1;
-    default: return -1;
+    case CMD_WAIT:
+      return 1;
+    default:
+      return -1;
   }
 }
 

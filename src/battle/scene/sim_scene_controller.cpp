@@ -3,32 +3,23 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "battle/battle_state.h"
 #include "battle/editor/editor_window.h"
 #include "battle/events/stage_events.h"
 #include "battle/map/ranges.h"
 #include "battle/rules/upkeep.h"
-#include "battle/battle_state.h"
 #include "battle/scene/sim_scene_draw.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/game.h"
-#include "shell/session.h"
 #include "shell/keys.h"
 #include "shell/layer.h"
 #include "shell/scene_factory.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 #include "shell/window_layer.h"
 
-int battleFontSmall = -1;
-int battleFontLarge = -1;
-
 namespace {
-// The preview crystal's last cell survives from frame to frame and from
-// battle to battle.
-int previewCursorX = 0;
-int previewCursorY = 0;
-unsigned char previewPlaced = 0;
-
 int volumeOf(int percent) { return static_cast<int>(percent * 2.55); }
 }  // namespace
 
@@ -41,7 +32,8 @@ SimSceneController::SimSceneController(Game* g, const std::string& name) {
   battleOver = 0;
   simData = new SimSceneData(name);
   data = simData;
-  draw = new SimSceneDraw(simData);
+  simDrawing = new SimSceneDraw(simData);
+  draw = simDrawing;
   stageName = name;
 }
 
@@ -55,8 +47,10 @@ bool SimSceneController::leaveRefusedStage() {
                dxSjisToUtf8(stageName).c_str());
   dxSetAsyncLoad(0);
   SceneController* next = nullptr;
-  if (sceneFactory().stageSelect) next = sceneFactory().stageSelect(game);
-  else if (sceneFactory().title) next = sceneFactory().title(game);
+  if (sceneFactory().stageSelect)
+    next = sceneFactory().stageSelect(game);
+  else if (sceneFactory().title)
+    next = sceneFactory().title(game);
   if (next) game->changeScene(next, 1, 0);
   return true;
 }
@@ -81,12 +75,14 @@ void SimSceneController::update() {
   if (!started) {
     started = 1;
     session().overlayActive = true;
-    battleFontSmall = dxCreateFont("りいポップ角 R", 20, 3, FONT_ANTIALIAS, -1, -1, 0, -1);
-    battleFontLarge = dxCreateFont("りいポップ角 R", 26, 3, FONT_ANTIALIAS, -1, -1, 0, -1);
+    d.battleFontSmall = dxCreateFont("りいポップ角 R", 20, 3, FONT_ANTIALIAS, -1, -1, 0, -1);
+    d.battleFontLarge = dxCreateFont("りいポップ角 R", 26, 3, FONT_ANTIALIAS, -1, -1, 0, -1);
     d.resultScreen->createResultWindow();
     d.layers.push_back(d.resultScreen->resultWindow.get());
-    if (sceneFactory().story) game->pushOverlay(sceneFactory().story(game, d.startScript), 0);
-    else session().overlayActive = false;
+    if (sceneFactory().story)
+      game->pushOverlay(sceneFactory().story(game, d.startScript), 0);
+    else
+      session().overlayActive = false;
     return;
   }
 
@@ -149,8 +145,10 @@ void SimSceneController::update() {
   if (d.optionRequested && !session().overlayActive) {
     session().overlayActive = true;
     d.optionRequested = 0;
-    if (sceneFactory().option) game->pushOverlay(sceneFactory().option(game, 1), 1);
-    else session().overlayActive = false;
+    if (sceneFactory().option)
+      game->pushOverlay(sceneFactory().option(game, 1), 1);
+    else
+      session().overlayActive = false;
     return;
   }
 
@@ -166,14 +164,14 @@ void SimSceneController::updateCrystalPreview() {
   SimSceneData& d = *simData;
   Map& m = *d.map;
   m.cursorOnCrystal = 0;
-  if (d.cursorX != previewCursorX || d.cursorY != previewCursorY) previewPlaced = 0;
+  if (d.cursorX != d.previewCursorX || d.cursorY != d.previewCursorY) d.previewPlaced = 0;
   if (d.previewCrystalX != -1) d.removeCrystal();
   if (m.barrier[cellIndex(d.cursorX, d.cursorY)] != BARRIER_CRYSTAL_CELL) {
     d.placeCrystal(d.cursorX, d.cursorY);
-    previewCursorX = d.cursorX;
-    previewCursorY = d.cursorY;
-    previewPlaced = 1;
-  } else if (previewPlaced == 0) {
+    d.previewCursorX = d.cursorX;
+    d.previewCursorY = d.cursorY;
+    d.previewPlaced = 1;
+  } else if (d.previewPlaced == 0) {
     m.cursorOnCrystal = 1;
   }
 }
@@ -189,24 +187,45 @@ int SimSceneController::runBattleState() {
   switch (mode) {
     case EDIT_PALETTE:
     case EDIT_UNIT_DATA:
-    case EDIT_STAGE_DATA: return 1;
-    case CONFIRM: mode = d.updateConfirmDialog(d.dialogType); return 1;
-    case RESTART_STAGE: restartStage(); return 0;
-    default: break;
+    case EDIT_STAGE_DATA:
+      return 1;
+    case CONFIRM:
+      mode = d.updateConfirmDialog(d.dialogType);
+      return 1;
+    case RESTART_STAGE:
+      restartStage();
+      return 0;
+    default:
+      break;
   }
   switch (mode) {
-    case NATURAL: currentGameState = d.gameStates[STATE_SLOT_NATURAL]; break;
-    case MOVE_CHOICE: currentGameState = d.gameStates[STATE_SLOT_MOVE_CHOICE]; break;
-    case MENU: currentGameState = d.gameStates[STATE_SLOT_UNIT_MENU]; break;
-    case ATTACK_CHOICE: currentGameState = d.gameStates[STATE_SLOT_ATTACK_CHOICE]; break;
-    case ATTACK: currentGameState = d.gameStates[STATE_SLOT_ATTACK]; break;
-    default: break;
+    case NATURAL:
+      currentGameState = d.gameStates[STATE_SLOT_NATURAL];
+      break;
+    case MOVE_CHOICE:
+      currentGameState = d.gameStates[STATE_SLOT_MOVE_CHOICE];
+      break;
+    case MENU:
+      currentGameState = d.gameStates[STATE_SLOT_UNIT_MENU];
+      break;
+    case ATTACK_CHOICE:
+      currentGameState = d.gameStates[STATE_SLOT_ATTACK_CHOICE];
+      break;
+    case ATTACK:
+      currentGameState = d.gameStates[STATE_SLOT_ATTACK];
+      break;
+    default:
+      break;
   }
   switch (mode) {
     case NATURAL:
     case MOVE_CHOICE:
-    case ATTACK_CHOICE: mode = currentGameState->update(); return 1;
-    case MOVEING: mode = d.updateUnitMove(); return 0;
+    case ATTACK_CHOICE:
+      mode = currentGameState->update();
+      return 1;
+    case MOVEING:
+      mode = d.updateUnitMove();
+      return 0;
     case MENU:
       returnState = MENU;
       mode = currentGameState->update();
@@ -215,9 +234,15 @@ int SimSceneController::runBattleState() {
       mode = currentGameState->update();
       d.updateAttackAnimation();
       return 0;
-    case CRYSTAL_PLACE: mode = d.updateCrystalPlacement(); return 1;
-    case GOLEM_CREATE: mode = d.updateGolemCreation(); return 1;
-    case CRYSTAL_SHIFT: mode = d.updateCrystalShiftChoice(); return 1;
+    case CRYSTAL_PLACE:
+      mode = d.updateCrystalPlacement();
+      return 1;
+    case GOLEM_CREATE:
+      mode = d.updateGolemCreation();
+      return 1;
+    case CRYSTAL_SHIFT:
+      mode = d.updateCrystalShiftChoice();
+      return 1;
     case GOLEM_EFFECT:
       if (d.effectFinished) {
         d.effectFinished = 0;
@@ -228,19 +253,29 @@ int SimSceneController::runBattleState() {
       returnState = SIM_MENU;
       mode = d.updateSystemMenu();
       return 0;
-    case CRYSTAL_MAGIC: runCrystalMagic(); return 0;
-    case VICTORY: return runVictory();
-    case DEFEAT: runDefeat(); return 0;
-    case RETURN_TITLE: returnToTitle(); return 0;
-    case GUIDE_BOOK: return 1;
-    default: return 1;
+    case CRYSTAL_MAGIC:
+      runCrystalMagic();
+      return 0;
+    case VICTORY:
+      return runVictory();
+    case DEFEAT:
+      runDefeat();
+      return 0;
+    case RETURN_TITLE:
+      returnToTitle();
+      return 0;
+    case GUIDE_BOOK:
+      return 1;
+    default:
+      return 1;
   }
 }
 
 void SimSceneController::runCrystalMagic() {
   SimSceneData& d = *simData;
-  Unit* actor = d.selectedUnit >= 0 && d.selectedUnit < static_cast<int>(d.units.size()) ? d.units[d.selectedUnit]
-                                                                                         : nullptr;
+  Unit* actor = d.selectedUnit >= 0 && d.selectedUnit < static_cast<int>(d.units.size())
+                    ? d.units[d.selectedUnit]
+                    : nullptr;
   auto finish = [&]() {
     if (actor) {
       actor->hasActed = 1;
@@ -250,7 +285,8 @@ void SimSceneController::runCrystalMagic() {
   if (d.effectFinished) {
     d.magicWaitUnit = -1;
     for (size_t i = 0; i < d.units.size(); ++i) {
-      if (d.units[i]->cellX == d.cursorX && d.units[i]->cellY == d.cursorY) d.magicWaitUnit = static_cast<int>(i);
+      if (d.units[i]->cellX == d.cursorX && d.units[i]->cellY == d.cursorY)
+        d.magicWaitUnit = static_cast<int>(i);
     }
     d.castCrystalMagic();
     d.effectFinished = 0;
@@ -286,7 +322,8 @@ int SimSceneController::runVictory() {
   StageRecord& record = *d.stageRecord;
   if (record.playMode == PLAY_STORY) d.awardTitles();
   if (record.name == "STAGE12") systemData.flags[SAVE_FLAG_NIGHTMARE_UNLOCKED] = 1;
-  if (record.name == "STAGE10" || record.name == "STAGE10_HARD") systemData.flags[SAVE_FLAG_SUB_SCENARIO_MODE] = 1;
+  if (record.name == "STAGE10" || record.name == "STAGE10_HARD")
+    systemData.flags[SAVE_FLAG_SUB_SCENARIO_MODE] = 1;
   if (d.resultScreen->updateResult() != 1) return 1;  // the result screen still shows
   session().overlayActive = true;
   if (battleOver) return 0;
@@ -320,8 +357,10 @@ int SimSceneController::runVictory() {
   }
   systemData.save(0);
   systemData.save(1);
-  if (sceneFactory().story) game->pushOverlay(sceneFactory().story(game, d.clearScript), 0);
-  else session().overlayActive = false;
+  if (sceneFactory().story)
+    game->pushOverlay(sceneFactory().story(game, d.clearScript), 0);
+  else
+    session().overlayActive = false;
   return 0;
 }
 
@@ -331,7 +370,8 @@ void SimSceneController::runDefeat() {
   session().overlayActive = true;
   battleOver = 1;
   for (StageRecord& saved : systemData.stageRecords) {
-    if (saved.name == d.stageRecord->name && saved.difficulty == d.stageRecord->difficulty) saved.gameOvers += 1;
+    if (saved.name == d.stageRecord->name && saved.difficulty == d.stageRecord->difficulty)
+      saved.gameOvers += 1;
   }
   systemData.save(0);
   if (sceneFactory().story) game->changeScene(sceneFactory().story(game, d.gameOverScript), 1, 1);
@@ -357,8 +397,12 @@ void SimSceneController::handleStateInput() {
   SimSceneData& d = *simData;
   Map& m = *d.map;
   switch (mode) {
-    case MOVE_CHOICE: d.moveCursorInRange(m.moveRange); return;
-    case ATTACK_CHOICE: d.moveCursorInRange(m.attackRange); return;
+    case MOVE_CHOICE:
+      d.moveCursorInRange(m.moveRange);
+      return;
+    case ATTACK_CHOICE:
+      d.moveCursorInRange(m.attackRange);
+      return;
     case GOLEM_CREATE:
     case CRYSTAL_SHIFT: {
       std::fill(m.targetCells, m.targetCells + MAP_CELLS, -1);
@@ -366,16 +410,25 @@ void SimSceneController::handleStateInput() {
         const Unit& u = *d.units[d.selectedUnit];
         const int around[5][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
         for (const auto& a : around) {
-          if (cellInGrid(u.cellX + a[0], u.cellY + a[1])) m.targetCells[cellIndex(u.cellX + a[0], u.cellY + a[1])] = 1;
+          if (cellInGrid(u.cellX + a[0], u.cellY + a[1]))
+            m.targetCells[cellIndex(u.cellX + a[0], u.cellY + a[1])] = 1;
         }
       }
       d.moveCursorInRange(m.targetCells);
       return;
     }
-    case CRYSTAL_PLACE: d.moveCursorInRange(m.targetCells); return;
-    case EDIT_PALETTE: d.updateEditorWindow(d.paletteWindow ? d.paletteWindow->kind : -1); return;
-    case EDIT_UNIT_DATA: d.updateEditorWindow(EDITOR_UNIT_DATA); return;
-    case EDIT_STAGE_DATA: d.updateEditorWindow(EDITOR_STAGE_DATA); return;
+    case CRYSTAL_PLACE:
+      d.moveCursorInRange(m.targetCells);
+      return;
+    case EDIT_PALETTE:
+      d.updateEditorWindow(d.paletteWindow ? d.paletteWindow->kind : -1);
+      return;
+    case EDIT_UNIT_DATA:
+      d.updateEditorWindow(EDITOR_UNIT_DATA);
+      return;
+    case EDIT_STAGE_DATA:
+      d.updateEditorWindow(EDITOR_STAGE_DATA);
+      return;
     case CONFIRM:
       if (keyPressed(DIK_UP)) d.menuCursor += 1;
       if (keyPressed(DIK_DOWN)) d.menuCursor += 1;
@@ -412,15 +465,16 @@ void SimSceneController::runStageEvents() {
     int battleState() const override { return scene.mode; }
     bool waitMs(unsigned ms) override { return scene.waitMs(ms); }
     void pushScript(const std::string& script) override {
-      if (sceneFactory().story) scene.game->pushOverlay(sceneFactory().story(scene.game, script), 0);
-      else session().overlayActive = false;
+      if (sceneFactory().story)
+        scene.game->pushOverlay(sceneFactory().story(scene.game, script), 0);
+      else
+        session().overlayActive = false;
     }
   } host(*this);
   ::runStageEvents(*simData, host);
 }
 
 void SimSceneController::checkVictoryDefeat() { mode = victoryDefeatState(*simData, mode); }
-
 
 void registerBattleScenes() {
   sceneFactory().battle = [](Game* g, const std::string& name) -> SceneController* {

@@ -33,6 +33,7 @@ class SimSceneController : public SceneController {
   void writeStageFile();
 
   SimSceneData* sim() const { return simData; }
+  SimSceneDraw* simDraw() const { return simDrawing; }
 
   unsigned char started = 0;
   unsigned char battleOver = 0;
@@ -49,12 +50,9 @@ class SimSceneController : public SceneController {
   void runCrystalMagic();
   void updateCrystalPreview();
 
-  SimSceneData* simData;  // the same object as data
+  SimSceneData* simData;     // the same object as data
+  SimSceneDraw* simDrawing;  // the same object as draw
 };
-
-// The two fonts of the battle, made at every battle's first frame.
-extern int battleFontSmall;
-extern int battleFontLarge;
 
 // Sets the battle's entry of the scene factory.
 void registerBattleScenes();

@@ -8,15 +8,13 @@
 #include "battle/scene/draw/battle_panels.h"
 #include "battle/scene/draw/editor_draw.h"
 #include "battle/scene/draw/effects_draw.h"
+#include "battle/sim_scene_data.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
-#include "battle/sim_scene_data.h"
 #include "platform/dx.h"
-#include "shell/session.h"
 #include "shell/layer.h"
+#include "shell/session.h"
 #include "shell/window_layer.h"
-
-double markerPulsePhase = 0.0;
 
 namespace {
 
@@ -27,13 +25,14 @@ int cellPointY(const SimSceneData& d, int x, int y) { return 29 * (x + y) + stat
 int exactPointX(const SimSceneData& d, int x, int y) { return static_cast<int>(48 * (x - y) + d.scrollX); }
 int exactPointY(const SimSceneData& d, int x, int y) { return static_cast<int>(29 * (x + y) + d.scrollY); }
 
-int pulseAlpha(double amplitude, int base) {
-  return static_cast<int>(std::fabs(std::sin(markerPulsePhase) * amplitude) + base);
+int pulseAlpha(double phase, double amplitude, int base) {
+  return static_cast<int>(std::fabs(std::sin(phase) * amplitude) + base);
 }
 
 int frameOf(int count, int period, int per) {
   if (period <= 0 || per <= 0) return 0;
-  return static_cast<int>(session().activeFrameCount % static_cast<uint32_t>(period)) / per % std::max(count, 1);
+  return static_cast<int>(session().activeFrameCount % static_cast<uint32_t>(period)) / per %
+         std::max(count, 1);
 }
 
 }  // namespace
@@ -99,7 +98,8 @@ void SimSceneDraw::drawTile(int x, int y, int picture, double scale) {
   int w = 0, h = 0;
   dxGetImageSize(picture, &w, &h);
   const int px = cellPointX(*sim, x, y), py = cellPointY(*sim, x, y);
-  dxDrawImageStretched(px, py, px + static_cast<int>(w * scale), py + static_cast<int>(h * scale), picture, 1);
+  dxDrawImageStretched(px, py, px + static_cast<int>(w * scale), py + static_cast<int>(h * scale), picture,
+                       1);
 }
 
 // Tiles, range markers and the back of the barriers.
@@ -119,8 +119,8 @@ void SimSceneDraw::drawCellsBack(int state) {
     markLayer = m.targetCells;
     markImage = d.attackRangeImage;
   }
-  const int markAlpha = pulseAlpha(120, 50);
-  const int areaAlpha = pulseAlpha(40, 20);
+  const int markAlpha = pulseAlpha(markerPulsePhase, 120, 50);
+  const int areaAlpha = pulseAlpha(markerPulsePhase, 40, 20);
   // Areas follow their units again once a walk ends; none show during it.
   std::vector<const UnitState*> areas;
   if (state != MOVEING) {
@@ -164,10 +164,13 @@ void SimSceneDraw::drawBarrier(int x, int y, int px, int py, bool front) {
   } else if (v == BARRIER_CRYSTAL_CELL || v <= 2) {
     picture = CRYSTAL_RANGE_1;
   } else {
-    picture = v <= 5 ? CRYSTAL_RANGE_2 : v <= 8 ? CRYSTAL_RANGE_3 : v <= 11 ? CRYSTAL_RANGE_4 : CRYSTAL_RANGE_5;
+    picture = v <= 5    ? CRYSTAL_RANGE_2
+              : v <= 8  ? CRYSTAL_RANGE_3
+              : v <= 11 ? CRYSTAL_RANGE_4
+                        : CRYSTAL_RANGE_5;
   }
   const int a = v < BARRIER_CRYSTAL_CELL ? std::min(3 * v, 90) : 0;
-  dxSetBlendMode(BLEND_ALPHA, std::min(pulseAlpha(100, 20 + a), 80));
+  dxSetBlendMode(BLEND_ALPHA, std::min(pulseAlpha(markerPulsePhase, 100, 20 + a), 80));
   dxDrawImage(px, py - 70, d.crystalRangeImages[picture], 1);
   dxSetBlendMode(BLEND_ALPHA, 255);
 }
@@ -195,8 +198,10 @@ void SimSceneDraw::drawCellsFront(int state) {
           dxSetDrawBrightness(m.brightness, m.brightness, m.brightness);
         }
         if (u.alpha != 255) dxSetBlendMode(BLEND_ALPHA, u.alpha);
-        if (u.attacking) drawAttackingUnit(d.units, static_cast<int>(i));
-        else drawUnit(d.units, static_cast<int>(i), state);
+        if (u.attacking)
+          drawAttackingUnit(d.units, static_cast<int>(i));
+        else
+          drawUnit(d.units, static_cast<int>(i), state);
         if (u.alpha != 255) dxSetBlendMode(BLEND_NONE, 255);
         dxSetDrawBrightness(m.normalBrightness, m.normalBrightness, m.normalBrightness);
       }
@@ -213,7 +218,8 @@ void SimSceneDraw::drawCellsFront(int state) {
         const int py = static_cast<int>(d.scrollY) - obj.offsetY + 29 * (x + y);
         int picture = obj.image;
         if (obj.frameCount > 0 && obj.animSpeed > 0) {
-          const size_t k = static_cast<size_t>(frameOf(obj.frameCount, obj.frameCount * obj.animSpeed, obj.animSpeed));
+          const size_t k =
+              static_cast<size_t>(frameOf(obj.frameCount, obj.frameCount * obj.animSpeed, obj.animSpeed));
           picture = k < obj.frames.size() ? obj.frames[k] : -1;
         }
         dxDrawImage(px, py, picture, 1);
@@ -226,8 +232,8 @@ void SimSceneDraw::drawCellsFront(int state) {
           const Crystal& c = *m.crystals[k];
           const int cb = c.maxDurability > 0 ? 255 * c.durability / c.maxDurability : 255;
           dxSetDrawBrightness(cb, cb, cb);
-          dxDrawImage(cellPointX(d, x, y) + 16, cellPointY(d, x, y) - 40,
-                      d.crystalFrames[frameOf(4, 60, 15)], 1);
+          dxDrawImage(cellPointX(d, x, y) + 16, cellPointY(d, x, y) - 40, d.crystalFrames[frameOf(4, 60, 15)],
+                      1);
           dxSetDrawBrightness(m.normalBrightness, m.normalBrightness, m.normalBrightness);
         }
       }
@@ -256,25 +262,34 @@ void SimSceneDraw::drawUnit(const std::vector<Unit*>& units, int index, int stat
   const int bx = static_cast<int>(scrollX) + static_cast<int>(48 * (X - Y)) + 8;
   const int by = static_cast<int>(scrollY) + static_cast<int>(29 * (X + Y)) + 8;
   const bool back = u.facing == FACING_Y_MINUS || u.facing == FACING_X_MINUS;
-  const int kind = back ? (u.walking ? ANIM_WALK_BACK : ANIM_IDLE_BACK) : (u.walking ? ANIM_WALK_FRONT : ANIM_IDLE_FRONT);
+  const int kind =
+      back ? (u.walking ? ANIM_WALK_BACK : ANIM_IDLE_BACK) : (u.walking ? ANIM_WALK_FRONT : ANIM_IDLE_FRONT);
   const int speed = u.animSpeed[kind];
   int p = 0;
   if (speed > 0 && speed * u.animFrameCount[kind] - 1 > 0)
-    p = static_cast<int>(session().activeFrameCount % static_cast<uint32_t>(speed * u.animFrameCount[kind] - 1)) / speed;
+    p = static_cast<int>(session().activeFrameCount %
+                         static_cast<uint32_t>(speed * u.animFrameCount[kind] - 1)) /
+        speed;
   if ((u.hasMoved && u.hasActed) || u.finished) p = 0;
   p = std::clamp(p, 0, UNIT_FRAME_SLOTS - 1);
   int picture;
-  if (back) picture = u.walking && u.walkBackFrames[p] != -1 ? u.walkBackFrames[p] : u.idleBackFrames[p];
-  else picture = u.walking && u.walkFrontFrames[p] != -1 ? u.walkFrontFrames[p] : u.idleFrontFrames[p];
+  if (back)
+    picture = u.walking && u.walkBackFrames[p] != -1 ? u.walkBackFrames[p] : u.idleBackFrames[p];
+  else
+    picture = u.walking && u.walkFrontFrames[p] != -1 ? u.walkFrontFrames[p] : u.idleFrontFrames[p];
   const int px = bx + u.offsetX, py = by + u.offsetY;
-  if (u.facing == FACING_X_PLUS || u.facing == FACING_X_MINUS) dxDrawImageMirrored(px, py, picture, 1);
-  else dxDrawImage(px, py, picture, 1);
+  if (u.facing == FACING_X_PLUS || u.facing == FACING_X_MINUS)
+    dxDrawImageMirrored(px, py, picture, 1);
+  else
+    dxDrawImage(px, py, picture, 1);
   // The first status shows above the unit's own cell, not where it walks.
   if (state != MOVEING && !u.statuses.empty() && u.statuses[0] != nullptr) {
     const std::string& status = u.statuses[0]->name;
     const int sx = exactPointX(d, u.cellX, u.cellY), sy = exactPointY(d, u.cellX, u.cellY);
-    if (status == STATUS_PARALYZE) dxDrawImage(sx + 32, sy - 50, d.paralysisFrames[frameOf(2, 10, 5)], 1);
-    else if (status == STATUS_IGNITION) dxDrawImage(sx + 32, sy - 70, d.ignitionFrames[frameOf(2, 20, 10)], 1);
+    if (status == STATUS_PARALYZE)
+      dxDrawImage(sx + 32, sy - 50, d.paralysisFrames[frameOf(2, 10, 5)], 1);
+    else if (status == STATUS_IGNITION)
+      dxDrawImage(sx + 32, sy - 70, d.ignitionFrames[frameOf(2, 20, 10)], 1);
   }
   if (u.side == SIDE_ALLY && u.name.find(BONE_RABBIT_NAME_MARK) != std::string::npos)
     dxDrawImage(px, py - 40, d.heartImages[frameOf(6, 24, 4)], 1);
@@ -318,10 +333,14 @@ void SimSceneDraw::drawAttackingUnit(const std::vector<Unit*>& units, int index)
   const int k = std::clamp(d.attackSpriteFrame, 0, UNIT_FRAME_SLOTS - 1);
   int picture;
   const bool back = u.facing == FACING_Y_MINUS || u.facing == FACING_X_MINUS;
-  if (back) picture = u.attackBackFrames[1] > 0 ? u.attackBackFrames[k] : u.idleBackFrames[1];
-  else picture = u.attackFrontFrames[1] > 0 ? u.attackFrontFrames[k] : u.idleFrontFrames[0];
-  if (u.facing == FACING_X_PLUS || u.facing == FACING_X_MINUS) dxDrawImageMirrored(bx + ox, by + oy, picture, 1);
-  else dxDrawImage(bx + ox, by + oy, picture, 1);
+  if (back)
+    picture = u.attackBackFrames[1] > 0 ? u.attackBackFrames[k] : u.idleBackFrames[1];
+  else
+    picture = u.attackFrontFrames[1] > 0 ? u.attackFrontFrames[k] : u.idleFrontFrames[0];
+  if (u.facing == FACING_X_PLUS || u.facing == FACING_X_MINUS)
+    dxDrawImageMirrored(bx + ox, by + oy, picture, 1);
+  else
+    dxDrawImage(bx + ox, by + oy, picture, 1);
 }
 
 // The preview crystal, the hint and the bobbing cursor above the cell.

@@ -9,9 +9,6 @@
 struct SimSceneData;
 struct Unit;
 
-// Drives every blinking overlay; runs on across battles.
-extern double markerPulsePhase;
-
 class SimSceneDraw : public SceneDraw {
  public:
   explicit SimSceneDraw(SimSceneData* data);
@@ -25,7 +22,10 @@ class SimSceneDraw : public SceneDraw {
   int popupFont = -1;
   int textFont = -1;
   int smallFont = -1;
-  int unitMenuAlpha = 0;  // fade-in of the unit menu
+  int unitMenuAlpha = 0;          // fade-in of the unit menu
+  double markerPulsePhase = 0.0;  // drives every blinking overlay
+  int popupBounce = 0;            // vertical offset of the pop-ups; back to 0 whenever one ends
+  int guideWindowAlpha = 0;       // fade-in of the guide window
 
  private:
   void drawCellsBack(int state);

@@ -66,8 +66,8 @@ void applyRow(const StageRow& row, SimSceneData& scene) {
   scene.clearScript = row.clear;
   scene.gameOverScript = row.gameOver;
   scene.afterClearScript = row.afterClear;
-  if (row.background != nullptr) scene.backgroundImage = dxLoadImage(row.background, 0);
-  if (row.fog) scene.fogImage = dxLoadImage(kFog, 0);
+  if (row.background != nullptr) scene.backgroundImage = scene.loadPicture(row.background);
+  if (row.fog) scene.fogImage = scene.loadPicture(kFog);
   if (row.brightness != 0 && scene.map != nullptr)
     scene.map->brightness = scene.map->normalBrightness = row.brightness;
 }
@@ -75,6 +75,19 @@ void applyRow(const StageRow& row, SimSceneData& scene) {
 }  // namespace
 
 StageData::StageData(SimSceneData* owner, const std::string& stageName) : sceneData(owner) {
+  setDefaults();
+  setupStage(stageName);
+  dxLogText("StageData初期化完了\n");
+}
+
+StageData::StageData(SimSceneData* owner, const std::string& stageName, const StageFile* stage)
+    : sceneData(owner) {
+  setDefaults();
+  setupStage(stageName, stage);
+  dxLogText("StageData初期化完了\n");
+}
+
+void StageData::setDefaults() {
   targetNames.assign(5, "");
   defendedNames.assign(5, "");
   victoryTexts = {"敵を全滅させる", "ターゲットを撃破する", "指定ターン数耐える",
@@ -83,11 +96,18 @@ StageData::StageData(SimSceneData* owner, const std::string& stageName) : sceneD
   bgmNames = {"戦いは突然に",         "決死戦",   "黒き月の護り人",
               "黒月の溜息",           "進撃の刻", "麗しき寵愛の女王",
               "月とトランプ達の演舞", "臨戦態勢", "最終決戦"};
-  setupStage(stageName);
-  dxLogText("StageData初期化完了\n");
 }
 
 void StageData::setupStage(const std::string& stageName) {
+  // The battle's record took the difficulty the battle was built with.
+  const int level =
+      sceneData->stageRecord != nullptr ? sceneData->stageRecord->difficulty : session().difficulty;
+  StageFile stage;
+  const bool read = readStageFile(stageName, level, stage);
+  setupStage(stageName, read ? &stage : nullptr);
+}
+
+void StageData::setupStage(const std::string& stageName, const StageFile* stage) {
   SimSceneData& scene = *sceneData;
   scene.afterClearScript.clear();
   scene.startScript.clear();
@@ -95,7 +115,9 @@ void StageData::setupStage(const std::string& stageName) {
   if (scene.map != nullptr) scene.map->normalBrightness = 255;
   scene.fogImage = 0;
 
-  if (!loadStageFile(stageName)) return;
+  fileLoaded = stage != nullptr;
+  if (!fileLoaded) return;
+  applyStageFile(*stage);
 
   const StageRow* row = nullptr;
   for (const StageRow& r : kChapterRows)
@@ -120,19 +142,10 @@ void StageData::setupStage(const std::string& stageName) {
       if (u->name == "ハートの女王") u->removeCommand("クリスタル");
 }
 
-bool StageData::loadStageFile(const std::string& stageName) {
-  // The battle's record took the difficulty the battle was built with.
-  const int level = sceneData->stageRecord != nullptr ? sceneData->stageRecord->difficulty : session().difficulty;
-  StageFile stage;
-  fileLoaded = readStageFile(stageName, level, stage);
-  if (fileLoaded) applyStageFile(stage);
-  return fileLoaded;
-}
-
 void StageData::applyStageFile(const StageFile& stage) {
   SimSceneData& scene = *sceneData;
   for (const StageUnitRecord& r : stage.units) {
-    auto* u = new Unit(r.name);
+    auto* u = new Unit(r.name, *scene.unitSheets);
     u->side = r.side;
     u->cellX = r.x;
     u->cellY = r.y;
@@ -186,16 +199,16 @@ void StageData::applyStageFile(const StageFile& stage) {
 void StageData::loadRangeImages() {
   SimSceneData& s = *sceneData;
   const std::string chips = "Resource/画像/マップチップ/";
-  s.gridLineImage = dxLoadImage((chips + "mapline01.png").c_str(), 0);
-  s.moveRangeImage = dxLoadImage((chips + "moveRange.png").c_str(), 0);
-  s.attackRangeImage = dxLoadImage((chips + "attackRange.png").c_str(), 0);
-  s.crystalRangeImages[CRYSTAL_RANGE_1] = dxLoadImage((chips + "crystalRange1.png").c_str(), 0);
-  s.overheadCursorImage = dxLoadImage("Resource/画像/システム関連/頭上カーソル.png", 0);
-  s.crystalRangeImages[CRYSTAL_RANGE_2] = dxLoadImage((chips + "crystalRange2.png").c_str(), 0);
-  s.crystalRangeImages[CRYSTAL_RANGE_3] = dxLoadImage((chips + "crystalRange3.png").c_str(), 0);
-  s.crystalRangeImages[CRYSTAL_RANGE_3_FRONT] = dxLoadImage((chips + "crystalRange3前.png").c_str(), 0);
-  s.crystalRangeImages[CRYSTAL_RANGE_4] = dxLoadImage((chips + "crystalRange4.png").c_str(), 0);
-  s.crystalRangeImages[CRYSTAL_RANGE_4_FRONT] = dxLoadImage((chips + "crystalRange4前.png").c_str(), 0);
-  s.crystalRangeImages[CRYSTAL_RANGE_5] = dxLoadImage((chips + "crystalRange5.png").c_str(), 0);
-  s.crystalRangeImages[CRYSTAL_RANGE_5_FRONT] = dxLoadImage((chips + "crystalRange5前.png").c_str(), 0);
+  s.gridLineImage = s.loadPicture(chips + "mapline01.png");
+  s.moveRangeImage = s.loadPicture(chips + "moveRange.png");
+  s.attackRangeImage = s.loadPicture(chips + "attackRange.png");
+  s.crystalRangeImages[CRYSTAL_RANGE_1] = s.loadPicture(chips + "crystalRange1.png");
+  s.overheadCursorImage = s.loadPicture("Resource/画像/システム関連/頭上カーソル.png");
+  s.crystalRangeImages[CRYSTAL_RANGE_2] = s.loadPicture(chips + "crystalRange2.png");
+  s.crystalRangeImages[CRYSTAL_RANGE_3] = s.loadPicture(chips + "crystalRange3.png");
+  s.crystalRangeImages[CRYSTAL_RANGE_3_FRONT] = s.loadPicture(chips + "crystalRange3前.png");
+  s.crystalRangeImages[CRYSTAL_RANGE_4] = s.loadPicture(chips + "crystalRange4.png");
+  s.crystalRangeImages[CRYSTAL_RANGE_4_FRONT] = s.loadPicture(chips + "crystalRange4前.png");
+  s.crystalRangeImages[CRYSTAL_RANGE_5] = s.loadPicture(chips + "crystalRange5.png");
+  s.crystalRangeImages[CRYSTAL_RANGE_5_FRONT] = s.loadPicture(chips + "crystalRange5前.png");
 }

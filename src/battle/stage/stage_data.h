@@ -33,18 +33,22 @@ class StageData {
   // Reads the stage of this name in the difficulty of the battle's record
   // (the global one when the battle has none) and sets the battle up with it.
   StageData(SimSceneData* sceneData, const std::string& stageName);
+  // Sets the battle up with a stage already read (null: it was missing or
+  // refused, and nothing of the battle is changed).
+  StageData(SimSceneData* sceneData, const std::string& stageName, const StageFile* stage);
   // No stage read: every setting at its start value (tests and tools).
   StageData() = default;
 
   // Reads the stage file's units and settings, then applies the stage table.
+  // A file missing or refused (reported) changes nothing of the battle.
   void setupStage(const std::string& stageName);
-  // The units and settings of the stage file; false (reported) when the file
-  // is missing or refused, and then nothing of the battle was changed.
-  bool loadStageFile(const std::string& stageName);
+  void setupStage(const std::string& stageName, const StageFile* stage);
   // Takes the units and settings of a stage already read.
   void applyStageFile(const StageFile& stage);
   // The grid-line, range and overhead-cursor pictures.
   void loadRangeImages();
+  // The condition texts, names and lists every stage starts with.
+  void setDefaults();
 
   std::string bgmPath;
   int bgmVolume = 100;

@@ -1,6 +1,6 @@
 #include "battle/units/skills.h"
 
-#include "battle/sim_scene_data.h"
+#include "battle/battle_model.h"
 #include "battle/units/statuses.h"
 
 const int PUT_ITEM_MATERIALS[PUT_ITEM_MATERIAL_COUNT] = {11, 1, 23, 27, 28, 42, 43, 47};
@@ -10,7 +10,7 @@ namespace {
 constexpr int kFullStatusTurns = 2;
 
 // Makes a status, hands it to the unit and applies it at once.
-void giveStatus(UnitState* status, Unit* unit, SimSceneData* data) {
+void giveStatus(UnitState* status, Unit* unit, BattleModel* data) {
   unit->statuses.push_back(status);
   status->apply(unit, data);
   status->applied = 1;
@@ -31,14 +31,14 @@ SkillExecutor::SkillExecutor() {
   }
 }
 
-void SkillExecutor::run(const std::string& skillId, Unit* unit, SimSceneData* data) {
+void SkillExecutor::run(const std::string& skillId, Unit* unit, BattleModel* data) {
   const auto it = handlerIndex.find(skillId);
   if (it == handlerIndex.end() || it->second < 0 || it->second >= SKILL_HANDLER_SLOTS) return;
   const Handler handler = handlers[it->second];
   if (handler != nullptr && data != nullptr) (this->*handler)(unit, data);
 }
 
-void SkillExecutor::paralyze(Unit* unit, SimSceneData* data) {
+void SkillExecutor::paralyze(Unit* unit, BattleModel* data) {
   if (unit == nullptr) return;
   if (UnitState* s = findStatus(*unit, STATUS_PARALYZE)) {
     s->turnsLeft = kFullStatusTurns;
@@ -47,7 +47,7 @@ void SkillExecutor::paralyze(Unit* unit, SimSceneData* data) {
   giveStatus(new Paralyze(), unit, data);
 }
 
-void SkillExecutor::charm(Unit* unit, SimSceneData* data) {
+void SkillExecutor::charm(Unit* unit, BattleModel* data) {
   if (unit == nullptr) return;
   if (UnitState* s = findStatus(*unit, STATUS_TEMPT)) {
     s->turnsLeft = kFullStatusTurns;
@@ -56,13 +56,13 @@ void SkillExecutor::charm(Unit* unit, SimSceneData* data) {
   giveStatus(new Tempt(), unit, data);
 }
 
-void SkillExecutor::explosion(Unit* unit, SimSceneData* data) {
+void SkillExecutor::explosion(Unit* unit, BattleModel* data) {
   // A lit fuse is not lit again, nor lengthened.
   if (unit == nullptr || findStatus(*unit, STATUS_IGNITION) != nullptr) return;
   giveStatus(new Explosion(), unit, data);
 }
 
-void SkillExecutor::dragon(Unit*, SimSceneData* data) {
+void SkillExecutor::dragon(Unit*, BattleModel* data) {
   if (data->selectedUnit < 0 || data->selectedUnit >= static_cast<int>(data->units.size())) return;
   const int damage = static_cast<int>(data->units[data->selectedUnit]->attack * DRAGON_DAMAGE_FACTOR);
   const int cross[5][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
@@ -77,7 +77,7 @@ void SkillExecutor::dragon(Unit*, SimSceneData* data) {
   }
 }
 
-void SkillExecutor::putItem(Unit*, SimSceneData* data) {
+void SkillExecutor::putItem(Unit*, BattleModel* data) {
   if (putItemIndex < 0 || putItemIndex >= PUT_ITEM_MATERIAL_COUNT) putItemIndex = 0;
   if (putItemIndex == PUT_ITEM_MATERIAL_COUNT - 1) data->specialMaterialPlaced = 1;
   if (data->map != nullptr && cellInGrid(targetX, targetY))

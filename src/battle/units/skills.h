@@ -6,7 +6,7 @@
 #include <string>
 
 struct Unit;
-struct SimSceneData;
+struct BattleModel;
 
 constexpr int SKILL_HANDLER_SLOTS = 100;
 constexpr double DRAGON_DAMAGE_FACTOR = 1.5;
@@ -16,25 +16,25 @@ extern const int PUT_ITEM_MATERIALS[PUT_ITEM_MATERIAL_COUNT];
 
 class SkillExecutor {
  public:
-  using Handler = void (SkillExecutor::*)(Unit* unit, SimSceneData* data);
+  using Handler = void (SkillExecutor::*)(Unit* unit, BattleModel* data);
 
   SkillExecutor();
 
   // Every skill but "charm" is aimed through the attack-target choice.
   static bool needsTarget(const std::string& skillId) { return skillId != "charm"; }
   // Runs the skill's handler; an unknown id does nothing.
-  void run(const std::string& skillId, Unit* unit, SimSceneData* data);
+  void run(const std::string& skillId, Unit* unit, BattleModel* data);
 
   // The unit hit is paralysed (again for 2 turns when it already is).
-  void paralyze(Unit* unit, SimSceneData* data);
+  void paralyze(Unit* unit, BattleModel* data);
   // The user's charm area (again for 2 turns when it already stands).
-  void charm(Unit* unit, SimSceneData* data);
+  void charm(Unit* unit, BattleModel* data);
   // Jack's dragon: 1.5 times his attack on the enemies of the target cross.
-  void dragon(Unit* unit, SimSceneData* data);
+  void dragon(Unit* unit, BattleModel* data);
   // Lights a bomber golem's fuse (once).
-  void explosion(Unit* unit, SimSceneData* data);
+  void explosion(Unit* unit, BattleModel* data);
   // Puts the next golem material on the target cell.
-  void putItem(Unit* unit, SimSceneData* data);
+  void putItem(Unit* unit, BattleModel* data);
 
   std::map<std::string, int> handlerIndex;
   Handler handlers[SKILL_HANDLER_SLOTS] = {};

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "battle/battle_model.h"
 #include "battle/map/ranges.h"
-#include "battle/sim_scene_data.h"
 
 namespace {
 
-void registerArea(UnitState& status, SimSceneData& data) {
+void registerArea(UnitState& status, BattleModel& data) {
   if (status.registered) return;
   data.areaStatuses.push_back(&status);
   status.registered = 1;
@@ -15,17 +15,17 @@ void registerArea(UnitState& status, SimSceneData& data) {
 
 }  // namespace
 
-void Paralyze::apply(Unit* unit, SimSceneData*) {
+void Paralyze::apply(Unit* unit, BattleModel*) {
   if (unit != nullptr) unit->hasMoved = 1;
 }
 
-void Tempt::apply(Unit* unit, SimSceneData* data) {
+void Tempt::apply(Unit* unit, BattleModel* data) {
   std::fill(std::begin(area), std::end(area), 0);
   if (unit != nullptr) fillDistance(unit->cellX, unit->cellY, area, 9);
   if (data != nullptr) registerArea(*this, *data);
 }
 
-void Explosion::apply(Unit* unit, SimSceneData* data) {
+void Explosion::apply(Unit* unit, BattleModel* data) {
   std::fill(std::begin(area), std::end(area), 0);
   if (unit == nullptr || data == nullptr) return;
   const int ux = unit->cellX, uy = unit->cellY;
@@ -51,7 +51,7 @@ UnitState* findStatus(const Unit& unit, const std::string& name) {
   return nullptr;
 }
 
-void stepStatuses(Unit& unit, SimSceneData& data) {
+void stepStatuses(Unit& unit, BattleModel& data) {
   // Applying may explode a golem, which changes nothing in this list.
   for (size_t i = 0; i < unit.statuses.size(); ++i) {
     UnitState* s = unit.statuses[i];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "battle/units/unit_sheets.h"
 #include "platform/dx.h"
 
 const char* const GOLEM_NAME_MARK = "ゴーレム";
@@ -65,12 +66,20 @@ struct SheetRow {
   int frames[ANIM_KIND_COUNT];
 };
 
-// Values the table sets after the name rules.
+// Values the table sets after the name rules, and what the battle shows of
+// the kind: its sheets, its attack effect (and its skill's) and how its
+// attack sheet plays.
 struct UnitRow {
   const char* name;
   int side, hp, attack, range, move, breakPower, attribute, duration, dim, offX, offY;
   SheetRow sheets;
+  AttackEffect effect = EFFECT_RABBIT;
+  AttackEffect skillEffect = EFFECT_RABBIT;  // only where the kind's skill goes through ATTACK
+  AttackSheetPlay play = {};
 };
+
+constexpr AttackSheetPlay kPlayCycle{AttackSheetPlay::CYCLE, 0, 0};
+constexpr AttackSheetPlay kPlayOnceOwn{AttackSheetPlay::ONCE_AT_OWN_PACE, 0, 0};
 
 const SheetRow kRabbitSheets{
     {row1(kIdle, 4), row1(kIdleBack, 4), row1(kAttack, 4), row1(kAttackBack, 4), kNone, kNone},
@@ -97,7 +106,10 @@ const UnitRow kUnitTable[] = {
      {{row1(kIdle, 5), row1(kIdleBack, 5), row1(kAttack, 4), row1(kAttackBack, 4), row1(kWalk, 6),
        row1(kWalkBack, 6)},
       {10, 10, 6, 6, 10, 10},
-      {5, 5, 4, 4, 6, 6}}},
+      {5, 5, 4, 4, 6, 6}},
+     EFFECT_FIRE_BALL,
+     EFFECT_FIRE_BALL,
+     kPlayCycle},
     {"ジャック",
      SIDE_ALLY,
      50,
@@ -113,7 +125,10 @@ const UnitRow kUnitTable[] = {
      {{Cut{kIdle, 14, 10, 2, 64, 80}, row1(kIdleBack, 4), row1(kAttack, 4), row1(kAttackBack, 4),
        row1(kWalk, 6), row1(kWalkBack, 6)},
       {5, 5, 5, 5, 5, 5},
-      {14, 4, 4, 4, 6, 6}}},
+      {14, 4, 4, 4, 6, 6}},
+     EFFECT_ICE_MAGIC,
+     EFFECT_JACK_SKILL,
+     kPlayCycle},
     {"ミリア",
      SIDE_ALLY,
      5,
@@ -129,7 +144,10 @@ const UnitRow kUnitTable[] = {
      {{row1(kIdle, 5), row1(kIdleBack, 5), row1(kAttack, 3), row1(kAttackBack, 3), row1(kWalk, 6),
        row1(kWalkBack, 6)},
       {10, 10, 6, 6, 10, 10},
-      {5, 5, 3, 3, 6, 6}}},
+      {5, 5, 3, 3, 6, 6}},
+     EFFECT_MIRIA,
+     EFFECT_MIRIA,
+     kPlayCycle},
     {"ハートの女王",
      SIDE_ALLY,
      15,
@@ -145,7 +163,10 @@ const UnitRow kUnitTable[] = {
      {{row1(kIdle, 9), row1(kIdleBack, 9), Cut{kAttack, 11, 10, 2, 64, 80},
        Cut{kAttackBack, 11, 10, 2, 64, 80}, row1(kWalk, 8), row1(kWalkBack, 8)},
       {8, 8, 4, 4, 5, 5},
-      {9, 9, 11, 11, 8, 8}}},
+      {9, 9, 11, 11, 8, 8}},
+     EFFECT_QUEEN,
+     EFFECT_QUEEN,
+     kPlayCycle},
     {"ハートの精兵",
      SIDE_ALLY,
      15,
@@ -161,15 +182,26 @@ const UnitRow kUnitTable[] = {
      {{row1(kIdle, 5), row1(kIdleBack, 5), row1(kAttack, 5, 96, 96), row1(kAttackBack, 5, 96, 96),
        row1(kWalk, 6), row1(kWalkBack, 6)},
       {8, 8, 4, 4, 5, 5},
-      {5, 5, 5, 5, 6, 6}}},
-    {"骨兎クラブ", SIDE_ALLY, 10, 2, 2, 6, 1, ATTR_CLUB, 30, 0, 8, -42, kRabbitSheets},
-    {"骨兎スペード", SIDE_ALLY, 10, 2, 2, 6, 1, ATTR_SPADE, 30, 0, 8, -42, kRabbitSheets},
-    {"骨兎ハート", SIDE_ALLY, 10, 2, 2, 6, 1, ATTR_HEART, 30, 0, 8, -42, kRabbitSheets},
-    {"骨兎ダイヤ", SIDE_ALLY, 10, 2, 2, 6, 1, ATTR_DIAMOND, 30, 0, 8, -42, kRabbitSheets},
-    {"骨兎ジョーカー", SIDE_ALLY, 30, 5, 3, 5, 1, ATTR_JOKER, 30, 0, 8, -42, kRabbitSheets},
-    {"蜂", SIDE_ENEMY, 10, 2, 2, 5, 1, ATTR_NONE, 50, 0, 8, -42, kBeeSheets},
-    {"キラービー", SIDE_ENEMY, 10, 2, 2, 5, 1, ATTR_NONE, 50, 0, 8, -42, kBeeSheets},
-    {"デッドビー", SIDE_ENEMY, 10, 2, 2, 5, 1, ATTR_NONE, 50, 0, 8, -42, kBeeSheets},
+      {5, 5, 5, 5, 6, 6}},
+     EFFECT_SOLDIER,
+     EFFECT_SOLDIER,
+     AttackSheetPlay{AttackSheetPlay::ONCE, 5, 4}},
+    {"骨兎クラブ", SIDE_ALLY, 10, 2, 2, 6, 1, ATTR_CLUB, 30, 0, 8, -42, kRabbitSheets, EFFECT_RABBIT,
+     EFFECT_RABBIT, kPlayCycle},
+    {"骨兎スペード", SIDE_ALLY, 10, 2, 2, 6, 1, ATTR_SPADE, 30, 0, 8, -42, kRabbitSheets, EFFECT_RABBIT,
+     EFFECT_RABBIT, kPlayCycle},
+    {"骨兎ハート", SIDE_ALLY, 10, 2, 2, 6, 1, ATTR_HEART, 30, 0, 8, -42, kRabbitSheets, EFFECT_RABBIT,
+     EFFECT_RABBIT, kPlayCycle},
+    {"骨兎ダイヤ", SIDE_ALLY, 10, 2, 2, 6, 1, ATTR_DIAMOND, 30, 0, 8, -42, kRabbitSheets, EFFECT_RABBIT,
+     EFFECT_RABBIT, kPlayCycle},
+    {"骨兎ジョーカー", SIDE_ALLY, 30, 5, 3, 5, 1, ATTR_JOKER, 30, 0, 8, -42, kRabbitSheets, EFFECT_RABBIT,
+     EFFECT_RABBIT, kPlayCycle},
+    {"蜂", SIDE_ENEMY, 10, 2, 2, 5, 1, ATTR_NONE, 50, 0, 8, -42, kBeeSheets, EFFECT_BEE, EFFECT_BEE,
+     kPlayCycle},
+    {"キラービー", SIDE_ENEMY, 10, 2, 2, 5, 1, ATTR_NONE, 50, 0, 8, -42, kBeeSheets, EFFECT_BEE, EFFECT_BEE,
+     kPlayCycle},
+    {"デッドビー", SIDE_ENEMY, 10, 2, 2, 5, 1, ATTR_NONE, 50, 0, 8, -42, kBeeSheets, EFFECT_BEE, EFFECT_BEE,
+     kPlayCycle},
     {"ハリネズミ",
      SIDE_ENEMY,
      20,
@@ -185,7 +217,10 @@ const UnitRow kUnitTable[] = {
      {{row1(kIdle, 4), row1(kIdleBack, 4), Cut{kAttack, 14, 9, 2, 66, 80},
        Cut{kAttackBack, 13, 10, 2, 64, 80}, row1(kWalk, 6), row1(kWalkBack, 6)},
       {8, 8, 6, 6, 10, 10},
-      {4, 4, 14, 14, 6, 6}}},
+      {4, 4, 14, 14, 6, 6}},
+     EFFECT_HEDGEHOG,
+     EFFECT_HEDGEHOG,
+     kPlayOnceOwn},
     {"マッドハッター",
      SIDE_ENEMY,
      20,
@@ -201,7 +236,10 @@ const UnitRow kUnitTable[] = {
      {{Cut{kIdle, 19, 10, 2, 64, 80}, Cut{kIdleBack, 19, 10, 2, 64, 80}, row1(kAttack, 10),
        row1(kAttackBack, 10), row1(kWalk, 6), row1(kWalkBack, 6)},
       {8, 8, 10, 10, 10, 10},
-      {19, 19, 10, 10, 6, 6}}},
+      {19, 19, 10, 10, 6, 6}},
+     EFFECT_DARK_MAGIC,
+     EFFECT_DARK_MAGIC,
+     AttackSheetPlay{AttackSheetPlay::ONCE, 10, 9}},
     // The pawn, the knight and the shadow walk with the first idle pieces.
     {"黒のポーン",
      SIDE_ENEMY,
@@ -218,7 +256,10 @@ const UnitRow kUnitTable[] = {
      {{row1(kIdle, 6), row1(kIdleBack, 6), row1(kAttack, 8), row1(kAttackBack, 8), row1(kIdle, 2),
        row1(kIdleBack, 2)},
       {8, 8, 2, 2, 8, 8},
-      {6, 6, 8, 8, 6, 6}}},
+      {6, 6, 8, 8, 6, 6}},
+     EFFECT_PAWN,
+     EFFECT_PAWN,
+     kPlayOnceOwn},
     {"黒のナイト",
      SIDE_ENEMY,
      5,
@@ -234,7 +275,10 @@ const UnitRow kUnitTable[] = {
      {{row1(kIdle, 8), row1(kIdleBack, 8), row1(kAttack, 9), row1(kAttackBack, 9), row1(kIdle, 8),
        row1(kIdleBack, 8)},
       {8, 8, 4, 4, 8, 8},
-      {8, 8, 9, 9, 8, 8}}},
+      {8, 8, 9, 9, 8, 8}},
+     EFFECT_KNIGHT,
+     EFFECT_KNIGHT,
+     kPlayOnceOwn},
     {"黒のキング",
      SIDE_ENEMY,
      60,
@@ -250,7 +294,10 @@ const UnitRow kUnitTable[] = {
      {{row1(kIdle, 5, 64, 96), row1(kIdleBack, 5, 64, 96), row1(kAttack, 4, 96, 96),
        row1(kAttackBack, 4, 96, 96), row1(kWalk, 6, 64, 96), row1(kWalkBack, 6, 64, 96)},
       {8, 8, 4, 4, 8, 8},
-      {5, 5, 4, 4, 6, 6}}},
+      {5, 5, 4, 4, 6, 6}},
+     EFFECT_KING,
+     EFFECT_KING,
+     kPlayOnceOwn},
     {"シャドウ",
      SIDE_ENEMY,
      5,
@@ -266,7 +313,10 @@ const UnitRow kUnitTable[] = {
      {{row1(kIdle, 4, 120, 120), row1(kIdleBack, 4, 120, 120), row1(kAttack, 5, 120, 120),
        row1(kAttackBack, 5, 120, 120), row1(kIdle, 4, 120, 120), row1(kIdleBack, 4, 120, 120)},
       {8, 8, 4, 4, 8, 8},
-      {4, 4, 5, 5, 4, 4}}},
+      {4, 4, 5, 5, 4, 4}},
+     EFFECT_SHADOW,
+     EFFECT_SHADOW,
+     kPlayOnceOwn},
     // The front attack sheet is cut 41 pieces to a row.
     {"テトラ",
      SIDE_ENEMY,
@@ -283,7 +333,10 @@ const UnitRow kUnitTable[] = {
      {{row1(kIdle, 4), row1(kIdleBack, 4), Cut{kAttack, 4, 41, 1, 64, 80}, row1(kAttackBack, 4),
        row1(kWalk, 4), row1(kWalkBack, 6)},
       {10, 10, 6, 6, 10, 7},
-      {4, 4, 4, 4, 4, 6}}},
+      {4, 4, 4, 4, 4, 6}},
+     EFFECT_TETRA,
+     EFFECT_TETRA,
+     kPlayCycle},
 };
 
 // The golems' back walking pieces are 84 pixels wide.
@@ -302,6 +355,14 @@ const UnitRow* findRow(const std::string& name) {
   return nullptr;
 }
 
+// Golems have no row: the golem sheets and effect serve them all, except
+// where a golem kind has an effect of its own.
+struct GolemEffect {
+  const char* name;
+  AttackEffect effect;
+};
+const GolemEffect kGolemEffects[] = {{"ファイアーゴーレム", EFFECT_FIRE}};
+
 const SheetRow& sheetsFor(const std::string& name) {
   if (const UnitRow* row = findRow(name)) return row->sheets;
   return isGolemName(name) ? kGolemSheets : kDefaultSheets;
@@ -314,6 +375,19 @@ const char* const kSheetFolder = "Resource/画像/ユニット/";
 bool isGolemName(const std::string& name) { return contains(name, GOLEM_NAME_MARK); }
 bool isBoneRabbitName(const std::string& name) { return contains(name, BONE_RABBIT_NAME_MARK); }
 
+AttackEffect attackEffectOf(const std::string& name, bool skill) {
+  if (const UnitRow* row = findRow(name)) return skill ? row->skillEffect : row->effect;
+  for (const GolemEffect& g : kGolemEffects)
+    if (name == g.name) return g.effect;
+  return isGolemName(name) ? EFFECT_GOLEM : EFFECT_RABBIT;
+}
+
+AttackSheetPlay attackSheetPlayOf(const std::string& name) {
+  if (const UnitRow* row = findRow(name)) return row->play;
+  if (isGolemName(name)) return AttackSheetPlay{AttackSheetPlay::ONCE, 5, 5};
+  return kPlayCycle;
+}
+
 std::vector<UnitSheetCut> unitSheetCuts(const std::string& name) {
   std::vector<UnitSheetCut> cuts;
   const SheetRow& sheets = sheetsFor(name);
@@ -324,6 +398,8 @@ std::vector<UnitSheetCut> unitSheetCuts(const std::string& name) {
   if (name == "ジャック") cuts.push_back({-1, "特殊.png", 56, 3, 19, 200, 150});
   return cuts;
 }
+
+Unit::Unit(const std::string& unitName, UnitSheets& sheets) { initFromName(unitName, true, &sheets); }
 
 Unit::Unit(const std::string& unitName) { initFromName(unitName); }
 
@@ -369,7 +445,7 @@ bool Unit::hasCommand(const std::string& commandName) const {
                      [&](const UnitCommand* c) { return c->name == commandName; });
 }
 
-void Unit::initFromName(const std::string& unitName, bool loadSheets) {
+void Unit::initFromName(const std::string& unitName, bool loadSheets, UnitSheets* library) {
   // Defaults.
   move = 5;
   range = 2;
@@ -488,8 +564,14 @@ void Unit::initFromName(const std::string& unitName, bool loadSheets) {
   }
   for (const UnitSheetCut& cut : loadSheets ? unitSheetCuts(unitName) : std::vector<UnitSheetCut>{}) {
     const std::string path = kSheetFolder + unitName + cut.suffix;
-    dxLoadImageSheet(path.c_str(), cut.count, cut.perRow, cut.rows, cut.pieceW, cut.pieceH,
-                     framesOf(cut.animKind), 0);
+    if (library != nullptr) {
+      const std::vector<int>& pieces =
+          library->pieces(path, cut.count, cut.perRow, cut.rows, cut.pieceW, cut.pieceH);
+      std::copy(pieces.begin(), pieces.end(), framesOf(cut.animKind));
+    } else {
+      dxLoadImageSheet(path.c_str(), cut.count, cut.perRow, cut.rows, cut.pieceW, cut.pieceH,
+                       framesOf(cut.animKind), 0);
+    }
   }
   // The 13-piece back attack plays as 14 pictures.
   if (unitName == "ハリネズミ") attackBackFrames[13] = attackBackFrames[12];

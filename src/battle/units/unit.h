@@ -37,6 +37,33 @@ enum AnimKind {
   ANIM_KIND_COUNT = 6,
 };
 
+// The attack effect a unit kind shows (the effect store's sets).
+enum AttackEffect {
+  EFFECT_RABBIT = 0,  // also every kind without one of its own
+  EFFECT_GOLEM,
+  EFFECT_FIRE,
+  EFFECT_HEDGEHOG,
+  EFFECT_BEE,
+  EFFECT_DARK_MAGIC,
+  EFFECT_FIRE_BALL,
+  EFFECT_ICE_MAGIC,
+  EFFECT_JACK_SKILL,
+  EFFECT_QUEEN,
+  EFFECT_MIRIA,  // her skill shows no picture
+  EFFECT_PAWN,
+  EFFECT_KNIGHT,
+  EFFECT_KING,
+  EFFECT_TETRA,
+  EFFECT_SOLDIER,
+  EFFECT_SHADOW,
+};
+
+// How the attacker's own attack sheet plays while its attack runs.
+struct AttackSheetPlay {
+  enum Kind { CYCLE, ONCE_AT_OWN_PACE, ONCE } kind = CYCLE;
+  int every = 0, cap = 0;  // ONCE: one picture on every multiple of `every`, held at `cap`
+};
+
 constexpr int UNIT_SKILL_SLOTS = 10;
 constexpr int UNIT_FRAME_SLOTS = 20;
 constexpr int UNIT_SPECIAL_FRAME_SLOTS = 100;
@@ -57,6 +84,7 @@ struct UnitCommand {
 };
 
 class UnitState;
+class UnitSheets;
 
 struct Unit : MapObject {
   std::vector<UnitCommand*> commands;  // owned, in menu order
@@ -98,6 +126,10 @@ struct Unit : MapObject {
   int dimOnAttack = 0;
   int attackDuration = 50;
 
+  // A battle's unit: its frames are the shared pieces of the battle's sheets.
+  Unit(const std::string& name, UnitSheets& sheets);
+  // A unit of its own: it loads its sheets itself and never deletes them
+  // (tests and tools).
   explicit Unit(const std::string& name);
   // Without loadSheets only the values are set and every frame stays -1
   // (tools that want the table without pictures).
@@ -106,9 +138,12 @@ struct Unit : MapObject {
   Unit(const Unit&) = delete;
   Unit& operator=(const Unit&) = delete;
 
-  void initFromName(const std::string& name, bool loadSheets = true);
+  // With a library the frames come from its sheets, else (loadSheets) the
+  // unit loads its own.
+  void initFromName(const std::string& name, bool loadSheets = true, UnitSheets* library = nullptr);
   // The frame array of an animation kind.
   int* framesOf(int animKind);
+  const int* framesOf(int animKind) const { return const_cast<Unit*>(this)->framesOf(animKind); }
   // Removes every command of this name (order of the rest kept).
   void removeCommand(const std::string& commandName);
   bool hasCommand(const std::string& commandName) const;
@@ -116,6 +151,11 @@ struct Unit : MapObject {
 
 bool isGolemName(const std::string& name);
 bool isBoneRabbitName(const std::string& name);
+
+// The attack effect of a unit of this name (its skill's when skill is set).
+AttackEffect attackEffectOf(const std::string& name, bool skill);
+// How the attack sheet of a unit of this name plays.
+AttackSheetPlay attackSheetPlayOf(const std::string& name);
 
 // One sprite sheet a unit of this name loads: the file suffix and the cut.
 struct UnitSheetCut {

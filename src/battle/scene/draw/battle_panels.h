@@ -9,10 +9,6 @@ struct SimSceneData;
 
 // The vertical steps of a damage pop-up by its age in frames (0..50).
 extern const int POPUP_BOUNCE[51];
-// Vertical offset of the pop-ups on screen; back to 0 whenever one ends.
-extern int popupBounce;
-// Fade-in counter of the guide window.
-extern int guideWindowAlpha;
 
 // HP changes waiting in the units' pop-up lists: one number per unit at a
 // time on one shared clock; an entry leaves its list after 60 frames.

@@ -11,7 +11,6 @@
 const int POPUP_BOUNCE[51] = {-4, -6, -8, -4, -3, -3, -3, -2, -2, -1, -1, -1, -1, -1, 0,  0,  0,
                               1,  1,  2,  2,  2,  3,  3,  4,  4,  5,  5,  -3, -3, -2, -1, -1, 0,
                               1,  2,  3,  5,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
-int popupBounce = 0;
 
 void drawDamagePopups(SimSceneDraw& draw, SimSceneData& d) {
   bool drawn = false;
@@ -20,7 +19,7 @@ void drawDamagePopups(SimSceneDraw& draw, SimSceneData& d) {
     if (d.popupStartFrame == 0) d.popupStartFrame = static_cast<int>(session().activeFrameCount);
     const int t = static_cast<int>(session().activeFrameCount) - d.popupStartFrame;
     if (t >= 60) {
-      popupBounce = 0;
+      draw.popupBounce = 0;
       u->damagePopups.erase(u->damagePopups.begin());
       continue;
     }
@@ -28,8 +27,8 @@ void drawDamagePopups(SimSceneDraw& draw, SimSceneData& d) {
     const int py = 29 * (u->cellX + u->cellY) + static_cast<int>(d.scrollY);
     const int x = px + 36 + std::clamp(t, 0, 40);
     // All pop-ups of a frame share one bounce.
-    if (!drawn && t >= 0 && t <= 50) popupBounce += 2 * POPUP_BOUNCE[t];
-    const int y = py + popupBounce;
+    if (!drawn && t >= 0 && t <= 50) draw.popupBounce += 2 * POPUP_BOUNCE[t];
+    const int y = py + draw.popupBounce;
     const int alpha = t < 50 ? 10 * t : 1755 - 30 * t;
     dxSetBlendMode(BLEND_ALPHA, alpha);
     // A hit is stored as a negative change; the number shown is the hit.

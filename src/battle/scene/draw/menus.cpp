@@ -79,7 +79,7 @@ void drawBattleLastLayer(SimSceneDraw& draw, SimSceneData& d, int state) {
     }
     case VICTORY:
       dxSetDrawBrightness(255, 255, 255);
-      if (d.resultScreen) d.resultScreen->drawResult(battleFontSmall, battleFontLarge);
+      if (d.resultScreen) d.resultScreen->drawResult(d.battleFontSmall, d.battleFontLarge);
       dxSetDrawBrightness(lit, lit, lit);
       return;
     case CONFIRM:

@@ -4,16 +4,14 @@
 #include "battle/battle_state.h"
 #include "battle/scene/draw/battle_panels.h"
 #include "battle/scene/sim_scene_draw.h"
+#include "battle/sim_scene_data.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
-#include "battle/sim_scene_data.h"
 #include "platform/dx.h"
-#include "shell/session.h"
 #include "shell/layer.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 #include "shell/window_layer.h"
-
-int guideWindowAlpha = 0;
 
 namespace {
 
@@ -113,15 +111,15 @@ void drawMapPanel(SimSceneDraw& draw, SimSceneData& d, int state) {
   shadowText(draw, 520, 530, enter ? "進入　　　　　○" : "進入　　　　　×", draw.white, draw.textFont);
 }
 
-void drawGuideWindow(SimSceneData& d, int state) {
+void drawGuideWindow(SimSceneDraw& draw, SimSceneData& d, int state) {
   if (state == VICTORY || !(cursorOnMaterial(d) || state == MENU)) {
-    guideWindowAlpha = 0;
+    draw.guideWindowAlpha = 0;
     return;
   }
-  guideWindowAlpha = std::min(guideWindowAlpha + 55, 255);
+  draw.guideWindowAlpha = std::min(draw.guideWindowAlpha + 55, 255);
   // The window draws at its own alpha: carry the fade-in through it.
-  d.guideWindow->alpha = guideWindowAlpha;
-  dxSetBlendMode(BLEND_ALPHA, guideWindowAlpha);
+  d.guideWindow->alpha = draw.guideWindowAlpha;
+  dxSetBlendMode(BLEND_ALPHA, draw.guideWindowAlpha);
   d.guideWindow->draw();
   dxSetBlendMode(BLEND_ALPHA, 255);
 }
@@ -135,7 +133,7 @@ void drawBattlePanels(SimSceneDraw& draw, SimSceneData& d, int state) {
   drawUnitPanel(draw, d, state);
   drawMapPanel(draw, d, state);
   dxSetDefaultFontSize(16);
-  drawGuideWindow(d, state);
+  drawGuideWindow(draw, d, state);
   if (state == SHOW_CONDITIONS) {
     d.victoryWindow->draw();
     d.defeatWindow->draw();

@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <string>
 
+#include "battle/battle_state.h"
 #include "battle/editor/editor_window.h"
 #include "battle/editor/stage_file_name.h"
 #include "battle/map/map.h"
-#include "battle/battle_state.h"
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_writer.h"
 #include "platform/dx.h"
-#include "shell/session.h"
 #include "shell/keys.h"
+#include "shell/session.h"
 
 namespace {
 

@@ -1,0 +1,47 @@
+// The screen state of a battle: the cursor and scroll, the crystal preview,
+// the menus, windows and dialogs, the state objects and the stage editor.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class EditorWindow;
+class GameState;
+class ResultScreen;
+class WindowLayer;
+
+struct BattleScreen {
+  BattleScreen();
+  ~BattleScreen();
+  BattleScreen(const BattleScreen&) = delete;
+  BattleScreen& operator=(const BattleScreen&) = delete;
+
+  std::unique_ptr<ResultScreen> resultScreen;  // shows the record once the battle is won
+  double scrollX = 0.0, scrollY = 0.0;
+  int cursorX = 0, cursorY = 0;
+  int guidePage = 0;
+  WindowLayer* guideWindow = nullptr;                                        // owned
+  GameState* gameStates[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};  // owned
+  unsigned char optionRequested = 0;
+  std::unique_ptr<EditorWindow> paletteWindow;
+  std::unique_ptr<EditorWindow> unitDataWindow;
+  std::unique_ptr<EditorWindow> stageDataWindow;
+  int conditionsShown = 0;
+  double walkScrollX = 0.0, walkScrollY = 0.0;
+  unsigned char crystalPreview = 0;
+  int menuCursor = 0;
+  int textInput = 0;
+  std::string editorMessage;  // Shift-JIS: what the editor's last write did
+  int previewCrystalX = -1, previewCrystalY = -1;
+  unsigned char effectFinished = 0;
+  int dialogAnswer = -1;
+  int dialogType = -1;                  // no dialog kind has this value
+  WindowLayer* dialogWindow = nullptr;  // owned
+  int crystalMagicStartFrame = 0, golemEffectStartFrame = 0, popupStartFrame = 0;
+  int attackSpriteFrame = 0;
+  WindowLayer* victoryWindow = nullptr;  // owned
+  WindowLayer* defeatWindow = nullptr;   // owned
+  // The cell at which the crystal preview last placed its crystal.
+  int previewCursorX = 0, previewCursorY = 0;
+  unsigned char previewPlaced = 0;
+};
