@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/barrier_reference.h"
+#include "battle/map/barrier_reference.h"
 #include "battle/map/map.h"
 #include "battle/stage/stage_file.h"
 

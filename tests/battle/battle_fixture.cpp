@@ -1,4 +1,4 @@
-#include "battle_fixture.h"
+#include "battle/battle_fixture.h"
 
 #include <unistd.h>
 

@@ -15,7 +15,7 @@
 //   first to its last crystal;
 // - the flood works on runs of free cells per column (80-bit masks), so a
 //   group costs its box width, its line cells and the cells it covers.
-// The literal per-crystal procedure (tests/battle/barrier_reference.cpp)
+// The literal per-crystal procedure (tests/battle/map/barrier_reference.cpp)
 // gives the same layer and link sets.
 #include <algorithm>
 #include <memory>

@@ -11,7 +11,7 @@
 #include "battle/scene/sim_scene_draw.h"
 #include "battle/sim_scene_data.h"
 #include "battle/units/statuses.h"
-#include "battle_fixture.h"
+#include "battle/battle_fixture.h"
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "platform/testing.h"

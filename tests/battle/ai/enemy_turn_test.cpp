@@ -2,7 +2,7 @@
 // turn and the map scrolls with it, then back to the first ally.
 #include <gtest/gtest.h>
 
-#include "ai_field.h"
+#include "battle/ai/ai_field.h"
 #include "battle/ai/enemy_ai.h"
 #include "battle/battle_state.h"
 

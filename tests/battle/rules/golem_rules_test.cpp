@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_state.h"
-#include "rules_fixture.h"
+#include "battle/rules_fixture.h"
 
 namespace rulestest {
 namespace {

@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "ai_field.h"
-#include "ai_reference.h"
+#include "battle/ai/ai_field.h"
+#include "battle/ai/ai_reference.h"
 #include "battle/ai/enemy_ai.h"
 #include "battle/map/ranges.h"
 #include "gtest/gtest.h"

@@ -2,7 +2,7 @@
 // follows the cursor with the barrier it would make, and steps aside on a
 // standing crystal.
 #include "battle/battle_state.h"
-#include "battle_fixture.h"
+#include "battle/battle_fixture.h"
 #include "platform/dx.h"
 
 namespace battletest {

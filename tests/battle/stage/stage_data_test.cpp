@@ -6,7 +6,7 @@
 
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
-#include "battle_fixture.h"
+#include "battle/battle_fixture.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "support/headless.h"

@@ -8,7 +8,7 @@
 #include "battle/rules/attack.h"
 #include "battle/scene/draw/effects_draw.h"
 #include "battle/units/skills.h"
-#include "battle_fixture.h"
+#include "battle/battle_fixture.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/session.h"

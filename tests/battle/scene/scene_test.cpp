@@ -14,7 +14,7 @@
 #include "battle/stage/stage_file.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
-#include "battle_fixture.h"
+#include "battle/battle_fixture.h"
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "platform/internal.h"

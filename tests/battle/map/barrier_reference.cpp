@@ -1,4 +1,4 @@
-#include "barrier_reference.h"
+#include "battle/map/barrier_reference.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ai_reference.h"
+#include "battle/ai/ai_reference.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 #include "battle/sim_scene_data.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
-#include "battle_fixture.h"
+#include "battle/battle_fixture.h"
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "platform/testing.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_state.h"
-#include "battle_fixture.h"
+#include "battle/battle_fixture.h"
 #include "platform/dx.h"
 #include "shell/keys.h"
 

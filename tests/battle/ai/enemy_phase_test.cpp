@@ -3,7 +3,7 @@
 
 #include "battle/battle_state.h"
 #include "battle/units/statuses.h"
-#include "battle_fixture.h"
+#include "battle/battle_fixture.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/session.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "barrier_reference.h"
+#include "battle/map/barrier_reference.h"
 #include "battle/map/map.h"
 #include "battle/stage/stage_file.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ai_field.h"
+#include "battle/ai/ai_field.h"
 #include "battle/battle_state.h"
 #include "gtest/gtest.h"
 #include "shell/session.h"

@@ -10,7 +10,7 @@
 #include "battle/scene/sim_scene_draw.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
-#include "battle_fixture.h"
+#include "battle/battle_fixture.h"
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
