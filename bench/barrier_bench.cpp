@@ -29,7 +29,7 @@ Cells layout(int kind, int count) {
   Cells out;
   if (kind == RANDOM) {
     std::mt19937 rng(1234);
-    std::uniform_int_distribution<int> cell(0, MAP_CELLS - 1);
+    std::uniform_int_distribution<int> cell(0, kMapCells - 1);
     std::set<int> used;
     while (static_cast<int>(out.size()) < count) {
       const int c = cell(rng);

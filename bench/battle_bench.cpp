@@ -53,7 +53,7 @@ struct Flood {
     fillMoveRange(map, 40, 40, 20, OCC_ENEMY, 0);
     // The reached cell of the flood farthest from its start.
     int best = cellIndex(40, 40), far = -1;
-    for (int c = 0; c < MAP_CELLS; ++c) {
+    for (int c = 0; c < kMapCells; ++c) {
       if (map.moveRange[c] <= 0 || map.occupancy[c] != OCC_EMPTY) continue;
       const int d = 20 - map.moveRange[c];
       if (d > far) far = d, best = c;
@@ -73,9 +73,9 @@ std::vector<int> bestPathOf(const Map& map) {
 // A plain breadth-first search over the cells the flood reached, with its
 // own arrays made and cleared on every call: the shortest walk by steps.
 int breadthFirstPathLength(const Map& map, int startX, int startY) {
-  std::vector<int> from(MAP_CELLS, -1);
+  std::vector<int> from(kMapCells, -1);
   std::vector<int> queue;
-  queue.reserve(MAP_CELLS);
+  queue.reserve(kMapCells);
   const int start = cellIndex(startX, startY), target = cellIndex(map.pathTargetX, map.pathTargetY);
   from[start] = start;
   queue.push_back(start);
@@ -147,7 +147,7 @@ std::string heavyStageFile() {
   static const char* const enemies[] = {"蜂", "ハリネズミ", "マッドハッター", "黒のポーン", "黒のナイト",
                                         "ハートの精兵", "シャドウ", "キラービー", "骨兎ハート", "テトラ"};
   StageFile s;
-  for (int c = 0; c < STAGE_CELLS; ++c) {
+  for (int c = 0; c < kStageCells; ++c) {
     s.terrain[c] = 1 + (c * 7 + c / 80) % 8;
     if (c % 13 == 5) s.object[c] = 3 + c % 7;  // flowers and grass tufts
   }

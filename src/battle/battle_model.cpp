@@ -39,7 +39,7 @@ void BattleModel::deleteUnit(Unit* unit) {
 void BattleModel::rebuildOccupancy() {
   if (map == nullptr) return;
   int* occ = map->occupancy;
-  std::fill(occ, occ + MAP_CELLS, OCC_EMPTY);
+  std::fill(occ, occ + kMapCells, OCC_EMPTY);
   // Dead units still fading out keep their cell.
   for (const Unit* u : units)
     if (cellInGrid(u->cellX, u->cellY)) occ[cellIndex(u->cellX, u->cellY)] = u->side;

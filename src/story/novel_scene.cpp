@@ -59,7 +59,7 @@ CharactorLayer::CharactorLayer() {
 
 NovelSceneData::NovelSceneData(const std::string& name) : scriptName(name) {
   pageWaitIcon = 0;
-  for (int i = 0; i < STORY_INITIAL_CHARACTERS; ++i) characters.push_back(new CharactorLayer());
+  for (int i = 0; i < kStoryInitialCharacters; ++i) characters.push_back(new CharactorLayer());
   background = new BackGroundLayer();
   messageWindow = new MessageLayer();
   nameWindow = new MessageLayer();

@@ -14,11 +14,11 @@ class ScriptReader;
 constexpr int SPEAKER_NAME_CAPACITY = 32;
 constexpr int STORY_TEXT_LINES = 20;
 constexpr int STORY_LINE_CAPACITY = 512;
-constexpr int STORY_INITIAL_CHARACTERS = 6;
+constexpr int kStoryInitialCharacters = 6;
 // キャラ追加 grows the slots up to this many; a hostile count must not eat
 // the memory.
-constexpr int STORY_MAX_CHARACTERS = 100;
-constexpr int STORY_SWITCHES = 100;
+constexpr int kStoryMaxCharacters = 100;
+constexpr int kStorySwitches = 100;
 
 class CharactorLayer : public Layer {
  public:
@@ -44,7 +44,7 @@ class NovelSceneData : public SceneData {
   // Appends a character slot (to the list and to the scene's layers).
   CharactorLayer* addCharacter();
 
-  unsigned char commonSwitches[STORY_SWITCHES] = {};
+  unsigned char commonSwitches[kStorySwitches] = {};
   std::vector<CharactorLayer*> characters;  // owned
   BackGroundLayer* background = nullptr;    // owned
   MessageLayer* messageWindow = nullptr;    // owned

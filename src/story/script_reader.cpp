@@ -379,7 +379,7 @@ bool ScriptReader::runWord(int index) {
   switch (index) {
     case W_SWITCH_ON:
     case W_SWITCH_OFF:
-      if (argInt(0, n) && n >= 0 && n < STORY_SWITCHES) data->commonSwitches[n] = index == W_SWITCH_ON ? 1 : 0;
+      if (argInt(0, n) && n >= 0 && n < kStorySwitches) data->commonSwitches[n] = index == W_SWITCH_ON ? 1 : 0;
       break;
     case W_SIMULATION:
       stageNumber = 1;
@@ -474,7 +474,7 @@ bool ScriptReader::runWord(int index) {
       break;
     case W_ADD_CHARACTERS:
       if (argInt(0, n)) {
-        n = std::min(n, STORY_MAX_CHARACTERS);
+        n = std::min(n, kStoryMaxCharacters);
         while (static_cast<int>(data->characters.size()) < n) data->addCharacter();
       }
       break;

@@ -401,7 +401,7 @@ TEST_F(ReaderTest, OutOfRangeArgumentsDoNothing) {
   rig.steps(40);
   EXPECT_EQ(rig.data.commonSwitches[0], 1);
   EXPECT_EQ(rig.reader.stageNumber, 0);
-  EXPECT_EQ(rig.data.characters.size(), static_cast<size_t>(STORY_MAX_CHARACTERS));
+  EXPECT_EQ(rig.data.characters.size(), static_cast<size_t>(kStoryMaxCharacters));
   EXPECT_EQ(rig.data.characters[0]->name, "");
   EXPECT_EQ(rig.data.characters[0]->x, 100);
   EXPECT_EQ(rig.data.characters[1]->scale, 1.0);

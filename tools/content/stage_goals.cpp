@@ -22,7 +22,7 @@ std::string U(const char* sjis) { return dxSjisToUtf8(sjis); }
 const char* const kDifficultyWords[3] = {"ノーマル", "ハード", "ナイトメア"};
 
 // "A", "AとB", "A、BとC" from the stage's Shift-JIS name slots.
-std::string namesOf(const std::string (&slots)[STAGE_NAME_SLOTS]) {
+std::string namesOf(const std::string (&slots)[kStageNameSlots]) {
   std::vector<std::string> names;
   for (const std::string& n : slots)
     if (!n.empty()) names.push_back(dxSjisToUtf8(n));

@@ -192,7 +192,7 @@ int EnemyAI::chooseMoveDestination() {
   // The shortest path toward the target over the wide flood.
   m.pathTargetX = tx;
   m.pathTargetY = ty;
-  std::fill(m.moveRange, m.moveRange + MAP_CELLS, 0);
+  std::fill(m.moveRange, m.moveRange + kMapCells, 0);
   fillMoveRange(m, ax, ay, AI_RANGE_FLOOD_POINTS, actor.side, 0);
   findPath(m, ax, ay);
 
@@ -202,7 +202,7 @@ int EnemyAI::chooseMoveDestination() {
   if (diamondFloods)
     clearBox(m.moveRange, ax, ay, AI_RANGE_FLOOD_POINTS);
   else
-    std::fill(m.moveRange, m.moveRange + MAP_CELLS, 0);
+    std::fill(m.moveRange, m.moveRange + kMapCells, 0);
   fillMoveRange(m, ax, ay, actor.move, actor.side, 0);
   m.pathTargetX = ax;
   m.pathTargetY = ay;

@@ -22,7 +22,7 @@ bool anyUnitDying(const SimSceneData& d) {
   return std::any_of(d.units.begin(), d.units.end(), [](const Unit* u) { return u->hp <= 0; });
 }
 
-void clearLayer(int* layer) { std::fill(layer, layer + MAP_CELLS, 0); }
+void clearLayer(int* layer) { std::fill(layer, layer + kMapCells, 0); }
 
 }  // namespace
 

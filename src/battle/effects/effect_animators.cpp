@@ -156,47 +156,47 @@ void SimEffectData::animateTimedSheet(const TimedSheet& sheet, int target, const
 bool SimEffectData::timedSetOf(AttackEffect effect, TimedSet& out) const {
   switch (effect) {
     case EFFECT_GOLEM:
-      out = {kGolem, golemAttackFrames, GOLEM_ATTACK_FRAMES, golemAttackSound, MIRROR_NEVER};
+      out = {kGolem, golemAttackFrames, kGolemAttackFrames, golemAttackSound, MIRROR_NEVER};
       return true;
     case EFFECT_RABBIT:
-      out = {kRabbit, rabbitAttackFrames, RABBIT_ATTACK_FRAMES, rabbitAttackSound, MIRROR_NEVER};
+      out = {kRabbit, rabbitAttackFrames, kRabbitAttackFrames, rabbitAttackSound, MIRROR_NEVER};
       return true;
     case EFFECT_BEE:
-      out = {kBee, beeAttackFrames, BEE_ATTACK_FRAMES, beeAttackSound, MIRROR_NEVER};
+      out = {kBee, beeAttackFrames, kBeeAttackFrames, beeAttackSound, MIRROR_NEVER};
       return true;
     case EFFECT_DARK_MAGIC:
-      out = {kDarkMagic, darkMagicFrames, DARK_MAGIC_FRAMES, darkMagicSound, MIRROR_NEVER};
+      out = {kDarkMagic, darkMagicFrames, kDarkMagicFrames, darkMagicSound, MIRROR_NEVER};
       return true;
     case EFFECT_ICE_MAGIC:
-      out = {kIce, iceMagicFrames, ICE_MAGIC_FRAMES, iceMagicSound, MIRROR_NEVER};
+      out = {kIce, iceMagicFrames, kIceMagicFrames, iceMagicSound, MIRROR_NEVER};
       return true;
     case EFFECT_PAWN:
-      out = {kPawn, pawnFrames, PAWN_FRAMES, rabbitAttackSound, MIRROR_FACING_X};
+      out = {kPawn, pawnFrames, kPawnFrames, rabbitAttackSound, MIRROR_FACING_X};
       return true;
     case EFFECT_FIRE:
-      out = {kFire, fireFrames, FIRE_FRAMES, fireSound, MIRROR_NEVER};
+      out = {kFire, fireFrames, kFireFrames, fireSound, MIRROR_NEVER};
       return true;
     case EFFECT_KING:
-      out = {kKing, kingAttackFrames, KING_ATTACK_FRAMES, kingAttackSound, MIRROR_NEVER};
+      out = {kKing, kingAttackFrames, kKingAttackFrames, kingAttackSound, MIRROR_NEVER};
       return true;
     case EFFECT_TETRA:
-      out = {kTetra, tetraAttackFrames, TETRA_ATTACK_FRAMES, tetraAttackSound, MIRROR_NEVER};
+      out = {kTetra, tetraAttackFrames, kTetraAttackFrames, tetraAttackSound, MIRROR_NEVER};
       return true;
     case EFFECT_SHADOW:
-      out = {kShadow, shadowAttackFrames, SHADOW_ATTACK_FRAMES, shadowAttackSound, MIRROR_NEVER};
+      out = {kShadow, shadowAttackFrames, kShadowAttackFrames, shadowAttackSound, MIRROR_NEVER};
       return true;
     case EFFECT_SOLDIER:
-      out = {kSoldier, soldierAttackFrames, SOLDIER_ATTACK_FRAMES, soldierAttackSound,
+      out = {kSoldier, soldierAttackFrames, kSoldierAttackFrames, soldierAttackSound,
              MIRROR_FACING_BACK_RIGHT};
       return true;
     case EFFECT_QUEEN:
-      out = {kQueen, queenAttackFrames, QUEEN_ATTACK_FRAMES, queenAttackSound, MIRROR_NEVER};
+      out = {kQueen, queenAttackFrames, kQueenAttackFrames, queenAttackSound, MIRROR_NEVER};
       return true;
     case EFFECT_HEDGEHOG:
-      out = {kHedgehog, hedgehogAttackFrames, HEDGEHOG_ATTACK_FRAMES, hedgehogAttackSound, MIRROR_NEVER};
+      out = {kHedgehog, hedgehogAttackFrames, kHedgehogAttackFrames, hedgehogAttackSound, MIRROR_NEVER};
       return true;
     case EFFECT_KNIGHT:
-      out = {kKnight, knightAttackFrames, KNIGHT_ATTACK_FRAMES, knightAttackSound, MIRROR_NEVER};
+      out = {kKnight, knightAttackFrames, kKnightAttackFrames, knightAttackSound, MIRROR_NEVER};
       return true;
     default:
       return false;
@@ -247,7 +247,7 @@ void SimEffectData::animateFireBall(int) {
   }
   drawX = static_cast<int>(originX) + travelX;
   drawY = static_cast<int>(originY) + travelY;
-  useFrames(fireBallFrames, FIRE_BALL_FRAMES);
+  useFrames(fireBallFrames, kFireBallFrames);
   frameIndex = frameCounter / 3;
   frameCounter += 1;
   // Past the last picture the ball loops over its later pictures.
@@ -258,7 +258,7 @@ void SimEffectData::animateFireBall(int) {
 
 void SimEffectData::animateJackSkill(int target) {
   mirrored = 0;
-  useFrames(jackSkillFrames, JACK_SKILL_FRAMES);
+  useFrames(jackSkillFrames, kJackSkillFrames);
   double px = 0, py = 0;
   if (!anchorPoint(ANCHOR_SKILL_TARGET, target, px, py)) {
     frameIndex = -1;
@@ -287,7 +287,7 @@ void SimEffectData::animateMiriaAttack(int target) {
     playOnce(miriaAttackSound);
     return;
   }
-  useFrames(miriaAttackFrames, MIRIA_ATTACK_FRAMES);
+  useFrames(miriaAttackFrames, kMiriaAttackFrames);
   double px = 0, py = 0;
   if (!anchorPoint(ANCHOR_TARGET_BY_PHASE, target, px, py)) {
     frameIndex = -1;
@@ -298,7 +298,7 @@ void SimEffectData::animateMiriaAttack(int target) {
   playOnce(miriaAttackSound);
   // The slash plays forward, then mirrored, then forward again.
   frameCounter += 1;
-  if (frameCounter >= MIRIA_ATTACK_FRAMES) {
+  if (frameCounter >= kMiriaAttackFrames) {
     frameCounter = 0;
     mirrored = mirrored ? 0 : 1;
   }

@@ -98,7 +98,7 @@ void SimEffectData::loadFireBall() {
 
 void SimEffectData::loadCrystalBreak() {
   crystalBreakSound = loadEffectSound("クリスタル破壊.mp3");
-  for (int slot = 0; slot < CRYSTAL_BREAK_FRAMES; ++slot) {
+  for (int slot = 0; slot < kCrystalBreakFrames; ++slot) {
     const int n = 80 - 2 * slot;
     crystalBreakFrames[slot] =
         dxLoadImage((kEffectFolder + "クリスタル/crystalBreak(" + intToString(n) + ").png").c_str(), 0);
@@ -127,17 +127,17 @@ void SimEffectData::loadDarkMagic() {
 
 void SimEffectData::loadIceMagic() {
   iceMagicSound = loadEffectSound("kori1.wav");
-  loadNumberedFrames(iceMagicFrames, "氷/氷魔法", ICE_MAGIC_FRAMES);
+  loadNumberedFrames(iceMagicFrames, "氷/氷魔法", kIceMagicFrames);
 }
 
 void SimEffectData::loadJackSkill() {
   jackSkillSound = loadEffectSound("ジャック特技.wav");
-  loadSheet("pipo-btleffect102a.png", JACK_SKILL_LOADED, 10, 1, 240, 240, jackSkillFrames);
+  loadSheet("pipo-btleffect102a.png", kJackSkillLoaded, 10, 1, 240, 240, jackSkillFrames);
 }
 
 void SimEffectData::loadFire() {
   fireSound = loadEffectSound("fire01.wav");
-  loadNumberedFrames(fireFrames, "炎/炎", FIRE_FRAMES);
+  loadNumberedFrames(fireFrames, "炎/炎", kFireFrames);
 }
 
 void SimEffectData::loadKingAttack() {

@@ -12,29 +12,29 @@
 struct SimSceneData;
 
 // Picture counts of the sets (array capacities).
-constexpr int GOLEM_CREATE_FRAMES = 10;
-constexpr int FIRE_BALL_FRAMES = 31;
-constexpr int CRYSTAL_BREAK_FRAMES = 40;
-constexpr int GOLEM_ATTACK_FRAMES = 7;
-constexpr int RABBIT_ATTACK_FRAMES = 8;
-constexpr int BEE_ATTACK_FRAMES = 9;
-constexpr int DARK_MAGIC_FRAMES = 10;
-constexpr int ICE_MAGIC_FRAMES = 30;
-constexpr int PAWN_FRAMES = 5;
-constexpr int JACK_SKILL_FRAMES = 45;
-constexpr int JACK_SKILL_LOADED = 10;
-constexpr int FIRE_FRAMES = 27;
-constexpr int KING_ATTACK_FRAMES = 5;
-constexpr int TETRA_ATTACK_FRAMES = 20;
-constexpr int MIRIA_ATTACK_FRAMES = 8;
-constexpr int SHADOW_ATTACK_FRAMES = 10;
-constexpr int SOLDIER_ATTACK_FRAMES = 5;
-constexpr int QUEEN_ATTACK_FRAMES = 8;
-constexpr int HEDGEHOG_ATTACK_FRAMES = 10;
-constexpr int KNIGHT_ATTACK_FRAMES = 9;
+constexpr int kGolemCreateFrames = 10;
+constexpr int kFireBallFrames = 31;
+constexpr int kCrystalBreakFrames = 40;
+constexpr int kGolemAttackFrames = 7;
+constexpr int kRabbitAttackFrames = 8;
+constexpr int kBeeAttackFrames = 9;
+constexpr int kDarkMagicFrames = 10;
+constexpr int kIceMagicFrames = 30;
+constexpr int kPawnFrames = 5;
+constexpr int kJackSkillFrames = 45;
+constexpr int kJackSkillLoaded = 10;
+constexpr int kFireFrames = 27;
+constexpr int kKingAttackFrames = 5;
+constexpr int kTetraAttackFrames = 20;
+constexpr int kMiriaAttackFrames = 8;
+constexpr int kShadowAttackFrames = 10;
+constexpr int kSoldierAttackFrames = 5;
+constexpr int kQueenAttackFrames = 8;
+constexpr int kHedgehogAttackFrames = 10;
+constexpr int kKnightAttackFrames = 9;
 
 // Frames the crystal-magic animation lasts (its last t).
-constexpr int CRYSTAL_MAGIC_LAST_FRAME = 119;
+constexpr int kCrystalMagicLastFrame = 119;
 
 class SimEffectData {
  public:
@@ -124,25 +124,25 @@ class SimEffectData {
   int hedgehogAttackSound = -1;
   int knightAttackSound = -1;
 
-  int golemCreateFrames[GOLEM_CREATE_FRAMES];
-  int fireBallFrames[FIRE_BALL_FRAMES];          // pictures 2..30 in slots 1..29
-  int crystalBreakFrames[CRYSTAL_BREAK_FRAMES];  // pictures 80, 78 .. 2
-  int golemAttackFrames[GOLEM_ATTACK_FRAMES];
-  int rabbitAttackFrames[RABBIT_ATTACK_FRAMES];
-  int beeAttackFrames[BEE_ATTACK_FRAMES];
-  int darkMagicFrames[DARK_MAGIC_FRAMES];
-  int iceMagicFrames[ICE_MAGIC_FRAMES];
-  int pawnFrames[PAWN_FRAMES];
-  int jackSkillFrames[JACK_SKILL_FRAMES];
-  int fireFrames[FIRE_FRAMES];
-  int kingAttackFrames[KING_ATTACK_FRAMES];
-  int tetraAttackFrames[TETRA_ATTACK_FRAMES];
-  int miriaAttackFrames[MIRIA_ATTACK_FRAMES];
-  int shadowAttackFrames[SHADOW_ATTACK_FRAMES];
-  int soldierAttackFrames[SOLDIER_ATTACK_FRAMES];
-  int queenAttackFrames[QUEEN_ATTACK_FRAMES];
-  int hedgehogAttackFrames[HEDGEHOG_ATTACK_FRAMES];
-  int knightAttackFrames[KNIGHT_ATTACK_FRAMES];
+  int golemCreateFrames[kGolemCreateFrames];
+  int fireBallFrames[kFireBallFrames];          // pictures 2..30 in slots 1..29
+  int crystalBreakFrames[kCrystalBreakFrames];  // pictures 80, 78 .. 2
+  int golemAttackFrames[kGolemAttackFrames];
+  int rabbitAttackFrames[kRabbitAttackFrames];
+  int beeAttackFrames[kBeeAttackFrames];
+  int darkMagicFrames[kDarkMagicFrames];
+  int iceMagicFrames[kIceMagicFrames];
+  int pawnFrames[kPawnFrames];
+  int jackSkillFrames[kJackSkillFrames];
+  int fireFrames[kFireFrames];
+  int kingAttackFrames[kKingAttackFrames];
+  int tetraAttackFrames[kTetraAttackFrames];
+  int miriaAttackFrames[kMiriaAttackFrames];
+  int shadowAttackFrames[kShadowAttackFrames];
+  int soldierAttackFrames[kSoldierAttackFrames];
+  int queenAttackFrames[kQueenAttackFrames];
+  int hedgehogAttackFrames[kHedgehogAttackFrames];
+  int knightAttackFrames[kKnightAttackFrames];
 
  private:
   int loadEffectSound(const char* file);

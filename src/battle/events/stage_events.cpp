@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int JACK_ARRIVAL_CHIP = 31;
+constexpr int kJackArrivalChip = 31;
 
 unsigned char& flag(SimSceneData& d, int i) {
   if (d.stageEventFlags.size() < 4) d.stageEventFlags.resize(4, 0);
@@ -40,8 +40,8 @@ void chapter9(SimSceneData& d, StageEventHost& host, int arrivalTurn) {
   if (flag(d, 0) == 1 && !session().overlayActive && flag(d, 1) == 0) {
     d.moveCursorTo(36, 19);
     if (d.map) {
-      d.map->terrain[cellIndex(36, 19)] = JACK_ARRIVAL_CHIP;
-      d.map->terrain[cellIndex(35, 19)] = JACK_ARRIVAL_CHIP;
+      d.map->terrain[cellIndex(36, 19)] = kJackArrivalChip;
+      d.map->terrain[cellIndex(35, 19)] = kJackArrivalChip;
     }
     arrive(d, "ジャック", 36, 19);
     dxStopSound(d.bgmSound);  // the battle starts it again when it runs

@@ -28,8 +28,8 @@ namespace {
 
 using Column = unsigned __int128;  // bit y = row y of one column
 
-constexpr int FAMILIES = 4;  // column, row, diagonal x + y, anti-diagonal x - y
-constexpr int BUCKETS = 2 * MAP_SIZE - 1;
+constexpr int kFamilies = 4;  // column, row, diagonal x + y, anti-diagonal x - y
+constexpr int kBuckets = 2 * MAP_SIZE - 1;
 
 int bucketOf(int family, int x, int y) {
   switch (family) {
@@ -105,11 +105,11 @@ class BarrierBuilder {
   bool onGrid(int k) const { return cellInGrid(map.crystals[k]->cellX, map.crystals[k]->cellY); }
 
   void findGroups(int n) {
-    for (auto& family : buckets) std::fill(family, family + BUCKETS, Bucket());
+    for (auto& family : buckets) std::fill(family, family + kBuckets, Bucket());
     for (int k = 0; k < n; ++k) {
       if (!onGrid(k)) continue;
       const int x = map.crystals[k]->cellX, y = map.crystals[k]->cellY;
-      for (int f = 0; f < FAMILIES; ++f) {
+      for (int f = 0; f < kFamilies; ++f) {
         Bucket& b = buckets[f][bucketOf(f, x, y)];
         const int along = alongOf(f, x, y);
         if (b.first == -1) {
@@ -126,7 +126,7 @@ class BarrierBuilder {
     sets.reset(n);
     for (int k = 0; k < n; ++k) {
       if (!onGrid(k)) continue;
-      for (int f = 0; f < FAMILIES; ++f) {
+      for (int f = 0; f < kFamilies; ++f) {
         const Bucket& b = buckets[f][bucketOf(f, map.crystals[k]->cellX, map.crystals[k]->cellY)];
         if (b.linked) sets.join(k, b.first);
       }
@@ -230,7 +230,7 @@ class BarrierBuilder {
     for (int x = minX; x <= maxX; ++x) wall[x] = 0;
     for (int k : members) {
       const int x = map.crystals[k]->cellX, y = map.crystals[k]->cellY;
-      for (int f = 0; f < FAMILIES; ++f) {
+      for (int f = 0; f < kFamilies; ++f) {
         const int key = bucketOf(f, x, y);
         Bucket& b = buckets[f][key];
         if (!b.linked || b.stamp == g) continue;
@@ -264,7 +264,7 @@ class BarrierBuilder {
   }
 
   Map& map;
-  Bucket buckets[FAMILIES][BUCKETS];
+  Bucket buckets[kFamilies][kBuckets];
   DisjointSets sets;
   std::vector<int> groupOf;
   std::vector<std::shared_ptr<std::vector<int>>> groups;

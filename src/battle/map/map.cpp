@@ -57,7 +57,7 @@ void Map::clearLayers() {
   std::fill(std::begin(terrain), std::end(terrain), 0);
   std::fill(std::begin(object), std::end(object), -1);
   for (int* layer : {moveRange, attackRange, occupancy, targetCells, attackFrom, barrier})
-    std::fill(layer, layer + MAP_CELLS, 0);
+    std::fill(layer, layer + kMapCells, 0);
   std::fill(std::begin(crystalIndex), std::end(crystalIndex), -1);
   walkIndex = 0;
   brightness = 255;

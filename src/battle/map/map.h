@@ -11,7 +11,7 @@
 #include "battle/map/map_object.h"
 
 constexpr int MAP_SIZE = 80;
-constexpr int MAP_CELLS = MAP_SIZE * MAP_SIZE;
+constexpr int kMapCells = MAP_SIZE * MAP_SIZE;
 // The path length limit of the path search. POSIX's PATH_MAX macro (from
 // <climits>, included above so it cannot come back later) would shadow it.
 #undef PATH_MAX
@@ -62,26 +62,26 @@ class Map {
   // keep crystalIndex themselves.
   void rebuildBarriers();
 
-  int pathVisited[MAP_CELLS];
+  int pathVisited[kMapCells];
   MapCell pathStack[PATH_MAX];
   int pathLength = PATH_MAX;
   int stackDepth = 0;
   MapCell bestPath[PATH_MAX];
   std::vector<MapChip*> chipTable;
   std::vector<MapObject*> objectTable;
-  int terrain[MAP_CELLS];
-  int object[MAP_CELLS];
-  int moveRange[MAP_CELLS];
-  int attackRange[MAP_CELLS];
-  int occupancy[MAP_CELLS];
-  int targetCells[MAP_CELLS];
-  int attackFrom[MAP_CELLS];
+  int terrain[kMapCells];
+  int object[kMapCells];
+  int moveRange[kMapCells];
+  int attackRange[kMapCells];
+  int occupancy[kMapCells];
+  int targetCells[kMapCells];
+  int attackFrom[kMapCells];
   struct PinnedCells {
     std::vector<int> x;
     std::vector<int> y;
   } pinnedCells;
-  int barrier[MAP_CELLS];
-  int crystalIndex[MAP_CELLS];
+  int barrier[kMapCells];
+  int crystalIndex[kMapCells];
   int pathTargetX = 0, pathTargetY = 0;
   int walkIndex = 0;
   // Frames spent on the current tile of a walk, and tiles walked since the

@@ -285,15 +285,15 @@ class PrunedSearch {
   const PathEnds& ends_;
   PathSearchStats* stats_;
   // Fewest steps to the target, valid where stampOf_ holds this search's stamp.
-  static thread_local int toTarget_[MAP_CELLS];
-  static thread_local unsigned stampOf_[MAP_CELLS];
+  static thread_local int toTarget_[kMapCells];
+  static thread_local unsigned stampOf_[kMapCells];
   static thread_local unsigned stamp_;
-  static thread_local int queue_[MAP_CELLS];
+  static thread_local int queue_[kMapCells];
 };
-thread_local int PrunedSearch::toTarget_[MAP_CELLS];
-thread_local unsigned PrunedSearch::stampOf_[MAP_CELLS];
+thread_local int PrunedSearch::toTarget_[kMapCells];
+thread_local unsigned PrunedSearch::stampOf_[kMapCells];
 thread_local unsigned PrunedSearch::stamp_ = 0;
-thread_local int PrunedSearch::queue_[MAP_CELLS];
+thread_local int PrunedSearch::queue_[kMapCells];
 
 bool searchable(const Map& map, int startX, int startY) {
   return cellInGrid(startX, startY) && cellInGrid(map.pathTargetX, map.pathTargetY);

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const kTitleNames[TITLE_COUNT] = {
+const char* const kTitleNames[kTitleCount] = {
     "ひとりでできるもん",   "僕の唯一のともだち", "クリスタルマスター",   "ピタゴラクリスタル",
     "クリスタルブレイカー", "ペムリン無双",       "ゴーレムクリエイター", "ゴーレムエキスパート",
     "ゴーレムマスター",     "究極はすぐそばに",   "つくってあそぼ",       "私が死んでも・・・",
@@ -19,7 +19,7 @@ bool isStage1(const std::string& name) {
 
 }  // namespace
 
-std::string titleName(int k) { return k >= 1 && k <= TITLE_COUNT ? kTitleNames[k - 1] : ""; }
+std::string titleName(int k) { return k >= 1 && k <= kTitleCount ? kTitleNames[k - 1] : ""; }
 
 bool titleConditionHolds(int k, const StageRecord& r, const GameStatistics& s) {
   switch (k) {
@@ -54,7 +54,7 @@ bool titleConditionHolds(int k, const StageRecord& r, const GameStatistics& s) {
 std::vector<std::string> awardNewTitles(const StageRecord& record, const GameStatistics& statistics,
                                         int16_t* titleFlags) {
   std::vector<std::string> won;
-  for (int k = 1; k <= TITLE_COUNT; ++k) {
+  for (int k = 1; k <= kTitleCount; ++k) {
     if (titleFlags[k - 1] != 0 || !titleConditionHolds(k, record, statistics)) continue;
     titleFlags[k - 1] = 1;
     won.push_back(kTitleNames[k - 1]);

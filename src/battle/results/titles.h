@@ -10,7 +10,7 @@
 struct StageRecord;
 struct GameStatistics;
 
-constexpr int TITLE_COUNT = 12;
+constexpr int kTitleCount = 12;
 
 // The name of title k (1..12); empty outside that range.
 std::string titleName(int k);

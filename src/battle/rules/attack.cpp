@@ -88,8 +88,8 @@ int SimAttackState::update() {
   Unit& attacker = *d.units[d.selectedUnit];
   Map& m = *d.map;
 
-  if (m.brightness > ATTACK_DIM_FLOOR && attacker.dimOnAttack) {
-    m.brightness -= ATTACK_DIM_STEP;
+  if (m.brightness > kAttackDimFloor && attacker.dimOnAttack) {
+    m.brightness -= kAttackDimStep;
     return ATTACK;
   }
   attacker.attacking = 1;

@@ -9,8 +9,8 @@ constexpr int DRAGON_ATTACK_DURATION = 350;
 constexpr double DRAGON_HP_COST_FACTOR = 0.2;
 // Attackers that darken the map lower its brightness by this step each frame
 // until it is at or under the floor.
-constexpr int ATTACK_DIM_STEP = 20;
-constexpr int ATTACK_DIM_FLOOR = 35;
+constexpr int kAttackDimStep = 20;
+constexpr int kAttackDimFloor = 35;
 
 // The attack after the attribute chart: doubled against the attribute it
 // beats, halved against its master; none and joker are neutral.

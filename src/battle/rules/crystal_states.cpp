@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int SHIFT_LINE_LENGTH = 5;
-constexpr int CRYSTAL_BREAK_RATE = 55100;
+constexpr int kCrystalBreakRate = 55100;
 
 Unit* actingUnit(SimSceneData& d) {
   if (d.selectedUnit < 0 || d.selectedUnit >= static_cast<int>(d.units.size())) return nullptr;
@@ -49,7 +49,7 @@ bool impassable(const Map& m, int cell) {
 // The effect store's crystal-break sound, played here at its own rate.
 void playCrystalBreak(SimSceneData& d) {
   const int sound = d.effectData != nullptr ? d.effectData->crystalBreakSound : -1;
-  dxSetSoundFrequency(CRYSTAL_BREAK_RATE, sound);
+  dxSetSoundFrequency(kCrystalBreakRate, sound);
   dxPlaySound(sound, PLAY_BACKGROUND, 1);
 }
 

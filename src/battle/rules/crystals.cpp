@@ -110,7 +110,7 @@ void SimSceneData::castCrystalMagic() {
   m.rebuildBarriers();
   rebuildOccupancy();
 
-  std::vector<int> standing(MAP_CELLS, -1);  // the later of two units on a cell wins
+  std::vector<int> standing(kMapCells, -1);  // the later of two units on a cell wins
   for (size_t i = 0; i < units.size(); ++i)
     if (cellInGrid(units[i]->cellX, units[i]->cellY))
       standing[cellIndex(units[i]->cellX, units[i]->cellY)] = static_cast<int>(i);

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int CRYSTALLISED_HP = -10000;
-constexpr int FADE_STEP = 10;
+constexpr int kCrystallisedHp = -10000;
+constexpr int kFadeStep = 10;
 
 // The object a dead bone rabbit leaves at its cell, -1 for none.
 int corpseObjectOf(const std::string& name) {
@@ -41,7 +41,7 @@ void removeDeadUnit(SimSceneData& d, size_t i) {
     const int corpse = corpseObjectOf(unit->name);
     if (corpse != -1) d.map->object[cellIndex(unit->cellX, unit->cellY)] = corpse;
   }
-  if (unit->side == SIDE_ALLY && unit->hp != CRYSTALLISED_HP) {
+  if (unit->side == SIDE_ALLY && unit->hp != kCrystallisedHp) {
     if (d.stageRecord) d.stageRecord->alliesLost += 1;
     if (isGolemName(unit->name)) {
       systemData.statistics.golemsLost += 1;
@@ -93,7 +93,7 @@ void SimSceneData::updateUnits() {
     if (unit.side == SIDE_ALLY && unit.hasMoved == 1 && unit.hasActed == 1 && unit.crystalActionUsed == 1 &&
         unit.finished == 0 && !isGolemName(unit.name))
       unit.finished = 1;
-    if (unit.hp <= 0) unit.alpha -= FADE_STEP;
+    if (unit.hp <= 0) unit.alpha -= kFadeStep;
     if (unit.hp <= 0 && unit.damagePopups.empty()) {
       removeDeadUnit(*this, i);
       continue;  // the next unit has moved into this place

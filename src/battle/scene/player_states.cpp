@@ -21,14 +21,14 @@ Unit* actingUnit(SimSceneData& d) {
   return d.units[d.selectedUnit];
 }
 
-void clearLayer(int* layer, int value = 0) { std::fill(layer, layer + MAP_CELLS, value); }
+void clearLayer(int* layer, int value = 0) { std::fill(layer, layer + kMapCells, value); }
 
 // The palette entry the debug key places: the editor palette's unit choice,
 // -1 when it lies past the palette (which scrolls without bound).
 int paletteChoice(const SimSceneData& d) {
   if (d.paletteWindow == nullptr || d.paletteWindow->choices.size() <= EDITOR_UNITS) return 0;
   const int c = d.paletteWindow->choices[EDITOR_UNITS];
-  return c >= 0 && c < UNIT_PALETTE_SIZE ? c : -1;
+  return c >= 0 && c < kUnitPaletteSize ? c : -1;
 }
 
 void togglePin(Map& m, int x, int y) {

@@ -53,7 +53,7 @@ const char* const kPortraitFiles[] = {
     "デッドビー待機前.png",
     "テトラ前.png",
 };
-static_assert(sizeof kPortraitFiles / sizeof kPortraitFiles[0] == UNIT_PALETTE_SIZE);
+static_assert(sizeof kPortraitFiles / sizeof kPortraitFiles[0] == kUnitPaletteSize);
 
 }  // namespace
 

@@ -405,7 +405,7 @@ void SimSceneController::handleStateInput() {
       return;
     case GOLEM_CREATE:
     case CRYSTAL_SHIFT: {
-      std::fill(m.targetCells, m.targetCells + MAP_CELLS, -1);
+      std::fill(m.targetCells, m.targetCells + kMapCells, -1);
       if (d.selectedUnit >= 0 && d.selectedUnit < static_cast<int>(d.units.size())) {
         const Unit& u = *d.units[d.selectedUnit];
         const int around[5][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};

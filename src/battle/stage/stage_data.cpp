@@ -173,10 +173,10 @@ void StageData::applyStageFile(const StageFile& stage) {
     scene.scrollX = scrollStartX;
     scene.scrollY = scrollStartY;
   } else {
-    scene.cursorX = DEFAULT_CURSOR_X;
-    scene.cursorY = DEFAULT_CURSOR_Y;
-    scene.scrollX = DEFAULT_SCROLL_X;
-    scene.scrollY = DEFAULT_SCROLL_Y;
+    scene.cursorX = kDefaultCursorX;
+    scene.cursorY = kDefaultCursorY;
+    scene.scrollX = kDefaultScrollX;
+    scene.scrollY = kDefaultScrollY;
   }
   victoryType = s.victoryType;
   for (int i = 0; i < 5; ++i) targetNames[i] = s.targetNames[i];

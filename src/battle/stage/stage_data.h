@@ -23,10 +23,10 @@ enum DefeatType {
 };
 
 // The cursor and scroll a battle starts with when the file sets no start cell.
-constexpr int DEFAULT_CURSOR_X = 21;
-constexpr int DEFAULT_CURSOR_Y = 12;
-constexpr int DEFAULT_SCROLL_X = -96;
-constexpr int DEFAULT_SCROLL_Y = -696;
+constexpr int kDefaultCursorX = 21;
+constexpr int kDefaultCursorY = 12;
+constexpr int kDefaultScrollX = -96;
+constexpr int kDefaultScrollY = -696;
 
 class StageData {
  public:

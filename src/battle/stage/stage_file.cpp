@@ -99,15 +99,15 @@ void noteAdjusted(std::string& adjusted, const std::string& what) {
   }
 }
 
-// Cuts a name longer than STAGE_NAME_MAX_BYTES on a Shift-JIS character
+// Cuts a name longer than kStageNameMaxBytes on a Shift-JIS character
 // boundary; says so in adjusted.
 void cutName(std::string& name, const std::string& whose, std::string& adjusted) {
-  if (name.size() <= static_cast<size_t>(STAGE_NAME_MAX_BYTES)) return;
+  if (name.size() <= static_cast<size_t>(kStageNameMaxBytes)) return;
   size_t keep = 0;
   while (keep < name.size()) {
     const auto b = static_cast<unsigned char>(name[keep]);
     const size_t n = ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) ? 2 : 1;
-    if (keep + n > static_cast<size_t>(STAGE_NAME_MAX_BYTES)) break;
+    if (keep + n > static_cast<size_t>(kStageNameMaxBytes)) break;
     keep += n;
   }
   noteAdjusted(adjusted, whose + " name of " + num(static_cast<long long>(name.size())) + " bytes cut to " +
@@ -115,9 +115,9 @@ void cutName(std::string& name, const std::string& whose, std::string& adjusted)
   name.resize(keep);
 }
 
-bool readNameEntries(PartReader& r, std::string (&names)[STAGE_NAME_SLOTS], const char* what,
+bool readNameEntries(PartReader& r, std::string (&names)[kStageNameSlots], const char* what,
                      std::string& fault) {
-  for (int i = 0; i < STAGE_NAME_SLOTS; ++i) {
+  for (int i = 0; i < kStageNameSlots; ++i) {
     int len = 0;
     if (!r.i16(len) || len < 0 || !r.bytes(len, names[i])) {
       fault = std::string(what) + " name " + num(i) + " runs past the settings part";
@@ -134,10 +134,10 @@ bool readArea(PartReader& r, int (&area)[4]) {
 }
 
 bool parseMapPart(const unsigned char* data, StageFile& out, std::string& fault) {
-  for (int i = 0; i < STAGE_CELLS; ++i) {
+  for (int i = 0; i < kStageCells; ++i) {
     const int x = i % kGrid, y = i / kGrid;
     const int t = getI16(data + 2 * i);
-    const int o = getI16(data + 2 * (STAGE_CELLS + i));
+    const int o = getI16(data + 2 * (kStageCells + i));
     if (t < 0 || t > kTerrainMax) {
       fault = "terrain " + num(t) + " at (" + num(x) + ", " + num(y) + ") is outside 0..55";
       return false;
@@ -149,15 +149,15 @@ bool parseMapPart(const unsigned char* data, StageFile& out, std::string& fault)
     out.terrain[x * kGrid + y] = t;
     out.object[x * kGrid + y] = o;
   }
-  const int count = getI16(data + 4 * STAGE_CELLS);
-  if (count > STAGE_MAX_CRYSTALS) {
+  const int count = getI16(data + 4 * kStageCells);
+  if (count > kStageMaxCrystals) {
     fault = "crystal count " + num(count) + " runs past the map part";
     return false;
   }
   out.crystals.clear();
   for (int k = 0; k < count; ++k) {
-    const int x = getI16(data + STAGE_CRYSTALS_OFFSET + 4 * k);
-    const int y = getI16(data + STAGE_CRYSTALS_OFFSET + 4 * k + 2);
+    const int x = getI16(data + kStageCrystalsOffset + 4 * k);
+    const int y = getI16(data + kStageCrystalsOffset + 4 * k + 2);
     if (!inGrid(x, y)) {
       fault = "crystal " + num(k) + " at (" + num(x) + ", " + num(y) + ") is outside the grid";
       return false;
@@ -208,12 +208,12 @@ bool parseUnitPart(const unsigned char* data, StageFile& out, std::string& fault
       int max;
       const char* name;
     };
-    const Bound bounds[] = {{&u.maxHP, STAGE_UNIT_MAX_POINTS, "maximum HP"},
-                            {&u.hp, STAGE_UNIT_MAX_POINTS, "HP"},
-                            {&u.breakPower, STAGE_UNIT_MAX_POINTS, "break power"},
-                            {&u.move, STAGE_UNIT_MAX_REACH, "move"},
-                            {&u.attack, STAGE_UNIT_MAX_POINTS, "attack"},
-                            {&u.range, STAGE_UNIT_MAX_REACH, "range"}};
+    const Bound bounds[] = {{&u.maxHP, kStageUnitMaxPoints, "maximum HP"},
+                            {&u.hp, kStageUnitMaxPoints, "HP"},
+                            {&u.breakPower, kStageUnitMaxPoints, "break power"},
+                            {&u.move, kStageUnitMaxReach, "move"},
+                            {&u.attack, kStageUnitMaxPoints, "attack"},
+                            {&u.range, kStageUnitMaxReach, "range"}};
     for (const Bound& b : bounds) {
       if (*b.value >= 0 && *b.value <= b.max) continue;
       const int to = *b.value < 0 ? 0 : b.max;
@@ -249,7 +249,7 @@ bool parseSettingsPart(const unsigned char* data, StageFile& out, std::string& f
     fault = "defeat settings run past the settings part";
     return false;
   }
-  for (int i = 0; i < STAGE_NAME_SLOTS; ++i) {
+  for (int i = 0; i < kStageNameSlots; ++i) {
     cutName(s.targetNames[i], "target " + num(i), out.adjusted);
     cutName(s.defendedNames[i], "defended " + num(i), out.adjusted);
   }
@@ -261,7 +261,7 @@ bool parseSettingsPart(const unsigned char* data, StageFile& out, std::string& f
     fault = "defeat type " + num(s.defeatType) + " is outside 0..2";
     return false;
   }
-  if (s.bgmIndex < 0 || s.bgmIndex >= STAGE_BGM_COUNT) {
+  if (s.bgmIndex < 0 || s.bgmIndex >= kStageBgmCount) {
     fault = "BGM index " + num(s.bgmIndex) + " is outside 0..8";
     return false;
   }
@@ -341,7 +341,7 @@ bool readStageFile(const std::string& stageName, int difficulty, StageFile& out)
 }
 
 bool encodeStageFile(const StageFile& stage, std::vector<unsigned char>& out, std::string& fault) {
-  if (stage.crystals.size() > static_cast<size_t>(STAGE_MAX_CRYSTALS)) {
+  if (stage.crystals.size() > static_cast<size_t>(kStageMaxCrystals)) {
     fault = num(static_cast<long long>(stage.crystals.size())) +
             " crystals do not fit the map part (at most 1099)";
     return false;
@@ -349,7 +349,7 @@ bool encodeStageFile(const StageFile& stage, std::vector<unsigned char>& out, st
   long long unitBytes = 0;
   for (const StageUnitRecord& u : stage.units)
     unitBytes += kUnitRecordFixed + static_cast<long long>(u.name.size());
-  if (unitBytes > STAGE_UNIT_RECORDS_MAX) {
+  if (unitBytes > kStageUnitRecordsMax) {
     fault = "unit records take " + num(unitBytes) + " bytes, more than the 19996 of the unit part";
     return false;
   }
@@ -379,7 +379,7 @@ bool encodeStageFile(const StageFile& stage, std::vector<unsigned char>& out, st
   const StageSettings& s = stage.settings;
   PartWriter set(buf, STAGE_SETTINGS_OFFSET, STAGE_FILE_SIZE);
   bool fits = true;
-  auto names = [&](const std::string(&list)[STAGE_NAME_SLOTS]) {
+  auto names = [&](const std::string(&list)[kStageNameSlots]) {
     for (const std::string& n : list) {
       if (n.size() > 0x7FFF) fits = false;
       fits = fits && set.i16(static_cast<int>(n.size())) && set.bytes(n);

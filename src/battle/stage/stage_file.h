@@ -15,22 +15,22 @@
 constexpr int STAGE_FILE_SIZE = 80000;
 constexpr int STAGE_UNITS_OFFSET = 30000;
 constexpr int STAGE_SETTINGS_OFFSET = 50000;
-constexpr int STAGE_CRYSTALS_OFFSET = 25602;
-constexpr int STAGE_MAX_CRYSTALS = 1099;  // 25,602 + 4 x 1,099 = 29,998
-constexpr int STAGE_UNIT_RECORDS_MAX = STAGE_SETTINGS_OFFSET - STAGE_UNITS_OFFSET - 4;  // 19,996
-constexpr int STAGE_NAME_SLOTS = 5;
-constexpr int STAGE_BGM_COUNT = 9;
-constexpr int STAGE_CELLS = 80 * 80;
+constexpr int kStageCrystalsOffset = 25602;
+constexpr int kStageMaxCrystals = 1099;  // 25,602 + 4 x 1,099 = 29,998
+constexpr int kStageUnitRecordsMax = STAGE_SETTINGS_OFFSET - STAGE_UNITS_OFFSET - 4;  // 19,996
+constexpr int kStageNameSlots = 5;
+constexpr int kStageBgmCount = 9;
+constexpr int kStageCells = 80 * 80;
 
 // Unit values are brought into these ranges on reading, so no sum or
 // product of the battle's arithmetic can overflow an int (HP, attack and
 // break power stay below 2^17; move and range within a few map widths).
-constexpr int STAGE_UNIT_MAX_POINTS = 99999;  // maximum HP, HP, attack, break power
-constexpr int STAGE_UNIT_MAX_REACH = 999;     // move and range
+constexpr int kStageUnitMaxPoints = 99999;  // maximum HP, HP, attack, break power
+constexpr int kStageUnitMaxReach = 999;     // move and range
 // Names (of units, targets and defended units) are cut to this many bytes on
 // reading, on a character boundary: the longest unit-table name is 14 bytes,
 // and a name of kilobytes would cost whole frames to draw.
-constexpr int STAGE_NAME_MAX_BYTES = 64;
+constexpr int kStageNameMaxBytes = 64;
 
 // One unit record: the name picks the unit-table row, the values override it.
 struct StageUnitRecord {
@@ -52,12 +52,12 @@ struct StageSettings {
   int cursorStartX = 0, cursorStartY = 0;
   int scrollStartX = 0, scrollStartY = 0;
   int victoryType = 0;
-  std::string targetNames[STAGE_NAME_SLOTS];
+  std::string targetNames[kStageNameSlots];
   int victoryCount = 0;
   int victoryTurn = 0;
   int victoryArea[4] = {0, 0, 0, 0};  // x1, x2, y1, y2
   int defeatType = 0;
-  std::string defendedNames[STAGE_NAME_SLOTS];
+  std::string defendedNames[kStageNameSlots];
   int defeatCount = 0;
   int defeatTurn = 0;
   int defeatArea[4] = {0, 0, 0, 0};
@@ -67,8 +67,8 @@ struct StageSettings {
 
 // A whole stage. Layers are indexed x * 80 + y like the map's.
 struct StageFile {
-  int terrain[STAGE_CELLS] = {};
-  int object[STAGE_CELLS];
+  int terrain[kStageCells] = {};
+  int object[kStageCells];
   std::vector<std::pair<int, int>> crystals;  // (x, y) in list order
   std::vector<StageUnitRecord> units;
   StageSettings settings;

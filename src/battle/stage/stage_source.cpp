@@ -91,8 +91,8 @@ struct Builder {
     box[3] = std::max(box[3], y);
   }
 
-  void names(const std::vector<std::string>& w, size_t from, std::string (&slots)[STAGE_NAME_SLOTS]) {
-    if (w.size() - from > STAGE_NAME_SLOTS) throw Failure{"at most five names"};
+  void names(const std::vector<std::string>& w, size_t from, std::string (&slots)[kStageNameSlots]) {
+    if (w.size() - from > kStageNameSlots) throw Failure{"at most five names"};
     for (size_t i = from; i < w.size(); ++i) slots[i - from] = dxUtf8ToSjis(w[i]);
   }
 
@@ -238,7 +238,7 @@ struct Builder {
       mapAreaSet = true;
     } else if (op == "bgm") {
       need(w, 2);
-      s.bgmIndex = inRange(w[1], "bgm", 0, STAGE_BGM_COUNT - 1);
+      s.bgmIndex = inRange(w[1], "bgm", 0, kStageBgmCount - 1);
     } else {
       throw Failure{"unknown statement '" + op + "'"};
     }

@@ -24,13 +24,13 @@ StageFile stageFileFromBattle(const SimSceneData& battle) {
     s.scrollStartX = d->scrollStartX;
     s.scrollStartY = d->scrollStartY;
     s.victoryType = d->victoryType;
-    for (int i = 0; i < STAGE_NAME_SLOTS && i < static_cast<int>(d->targetNames.size()); ++i)
+    for (int i = 0; i < kStageNameSlots && i < static_cast<int>(d->targetNames.size()); ++i)
       s.targetNames[i] = d->targetNames[static_cast<size_t>(i)];
     s.victoryCount = d->victoryCount;
     s.victoryTurn = d->victoryTurn;
     for (int i = 0; i < 4; ++i) s.victoryArea[i] = d->victoryArea[i];
     s.defeatType = d->defeatType;
-    for (int i = 0; i < STAGE_NAME_SLOTS && i < static_cast<int>(d->defendedNames.size()); ++i)
+    for (int i = 0; i < kStageNameSlots && i < static_cast<int>(d->defendedNames.size()); ++i)
       s.defendedNames[i] = d->defendedNames[static_cast<size_t>(i)];
     s.defeatCount = d->defeatCount;
     s.defeatTurn = d->defeatTurn;

@@ -3,7 +3,7 @@
 #include "battle/battle_model.h"
 #include "battle/units/statuses.h"
 
-const int PUT_ITEM_MATERIALS[PUT_ITEM_MATERIAL_COUNT] = {11, 1, 23, 27, 28, 42, 43, 47};
+const int PUT_ITEM_MATERIALS[kPutItemMaterialCount] = {11, 1, 23, 27, 28, 42, 43, 47};
 
 namespace {
 
@@ -78,12 +78,12 @@ void SkillExecutor::dragon(Unit*, BattleModel* data) {
 }
 
 void SkillExecutor::putItem(Unit*, BattleModel* data) {
-  if (putItemIndex < 0 || putItemIndex >= PUT_ITEM_MATERIAL_COUNT) putItemIndex = 0;
-  if (putItemIndex == PUT_ITEM_MATERIAL_COUNT - 1) data->specialMaterialPlaced = 1;
+  if (putItemIndex < 0 || putItemIndex >= kPutItemMaterialCount) putItemIndex = 0;
+  if (putItemIndex == kPutItemMaterialCount - 1) data->specialMaterialPlaced = 1;
   if (data->map != nullptr && cellInGrid(targetX, targetY))
     data->map->object[cellIndex(targetX, targetY)] = PUT_ITEM_MATERIALS[putItemIndex];
   putItemIndex += 1;
   // The special material comes once: after it the cycle leaves it out.
-  const int limit = data->specialMaterialPlaced ? PUT_ITEM_MATERIAL_COUNT - 2 : PUT_ITEM_MATERIAL_COUNT - 1;
+  const int limit = data->specialMaterialPlaced ? kPutItemMaterialCount - 2 : kPutItemMaterialCount - 1;
   if (putItemIndex > limit) putItemIndex = 0;
 }

@@ -10,9 +10,9 @@ struct BattleModel;
 
 constexpr int SKILL_HANDLER_SLOTS = 100;
 constexpr double DRAGON_DAMAGE_FACTOR = 1.5;
-constexpr int PUT_ITEM_MATERIAL_COUNT = 8;
+constexpr int kPutItemMaterialCount = 8;
 // The golem materials ミリア puts down, in order; the last one only once.
-extern const int PUT_ITEM_MATERIALS[PUT_ITEM_MATERIAL_COUNT];
+extern const int PUT_ITEM_MATERIALS[kPutItemMaterialCount];
 
 class SkillExecutor {
  public:

@@ -32,7 +32,7 @@ class UnitState {
   unsigned char applied = 0;
   int persistent = 0;
   int turnsLeft = 0;
-  int area[MAP_CELLS] = {};  // cells the status covers (> 0)
+  int area[kMapCells] = {};  // cells the status covers (> 0)
 };
 
 // The unit cannot move in the current phase.

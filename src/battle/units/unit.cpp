@@ -9,7 +9,7 @@
 const char* const GOLEM_NAME_MARK = "ゴーレム";
 const char* const BONE_RABBIT_NAME_MARK = "骨兎";
 
-const char* const UNIT_PALETTE_NAMES[UNIT_PALETTE_SIZE] = {
+const char* const UNIT_PALETTE_NAMES[kUnitPaletteSize] = {
     "ペムリン",
     "キノゴーレム",
     "フラワーゴーレム",
@@ -468,8 +468,8 @@ void Unit::initFromName(const std::string& unitName, bool loadSheets, UnitSheets
   isMaterial = 0;
   walkOriginX = walkOriginY = NO_CELL;
   footprintW = footprintH = 1;
-  offsetX = UNIT_DRAW_OFFSET_X;
-  offsetY = UNIT_DRAW_OFFSET_Y;
+  offsetX = kUnitDrawOffsetX;
+  offsetY = kUnitDrawOffsetY;
 
   auto add = [this](const char* commandName, int kind) {
     commands.push_back(new UnitCommand{commandName, kind});

@@ -67,15 +67,15 @@ struct AttackSheetPlay {
 constexpr int UNIT_SKILL_SLOTS = 10;
 constexpr int UNIT_FRAME_SLOTS = 20;
 constexpr int UNIT_SPECIAL_FRAME_SLOTS = 100;
-constexpr int UNIT_DRAW_OFFSET_X = 8;
-constexpr int UNIT_DRAW_OFFSET_Y = -42;
+constexpr int kUnitDrawOffsetX = 8;
+constexpr int kUnitDrawOffsetY = -42;
 // A name containing this is a golem; one containing the bone-rabbit mark is a
 // bone rabbit.
 extern const char* const GOLEM_NAME_MARK;
 extern const char* const BONE_RABBIT_NAME_MARK;
-constexpr int UNIT_PALETTE_SIZE = 27;
+constexpr int kUnitPaletteSize = 27;
 // The editor's unit palette, in the order of its portraits.
-extern const char* const UNIT_PALETTE_NAMES[UNIT_PALETTE_SIZE];
+extern const char* const UNIT_PALETTE_NAMES[kUnitPaletteSize];
 
 // One unit-menu entry.
 struct UnitCommand {

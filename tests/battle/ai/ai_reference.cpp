@@ -11,7 +11,7 @@ namespace battletest {
 namespace {
 
 int dist(int x1, int y1, int x2, int y2) { return std::abs(x1 - x2) + std::abs(y1 - y2); }
-void clear(int* layer) { std::fill(layer, layer + MAP_CELLS, 0); }
+void clear(int* layer) { std::fill(layer, layer + kMapCells, 0); }
 
 bool tempts(const Unit& u, int ax, int ay) {
   for (const UnitState* s : u.statuses)

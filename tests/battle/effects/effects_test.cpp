@@ -198,7 +198,7 @@ TEST_F(Effects, RunningEffectIsDrawnAdditivelyAndMirrored) {
   a->attacking = 1;
   d.selectedUnit = 0;
   fx().currentFrames = fx().pawnFrames;
-  fx().currentFrameCount = PAWN_FRAMES;
+  fx().currentFrameCount = kPawnFrames;
   fx().frameIndex = 2;
   fx().drawX = 300.7;
   fx().drawY = 200.2;
@@ -574,7 +574,7 @@ TEST_F(Effects, DragonFlamesShowPictures3To7Between141And250) {
   d.attackStartFrame = 90000;
   dxtest::enableTrace(true);
   dxtest::clearTrace();
-  std::vector<int> count(JACK_SKILL_LOADED, 0);
+  std::vector<int> count(kJackSkillLoaded, 0);
   int first = -1, last = -1, plays = 0;
   for (unsigned t = 0; t <= 350; ++t) {
     at(t);
@@ -585,7 +585,7 @@ TEST_F(Effects, DragonFlamesShowPictures3To7Between141And250) {
     const int f = fx().frameIndex;
     if (f == -1) continue;
     ASSERT_GE(f, 0);
-    ASSERT_LT(f, JACK_SKILL_LOADED);
+    ASSERT_LT(f, kJackSkillLoaded);
     count[f] += 1;
     if (first < 0) first = static_cast<int>(t);
     last = static_cast<int>(t);
@@ -613,7 +613,7 @@ TEST_F(Effects, OnlyTheDragonIsDrawnAtDoubleSize) {
   jack->attacking = 1;
   d.selectedUnit = 0;
   fx().currentFrames = fx().jackSkillFrames;
-  fx().currentFrameCount = JACK_SKILL_FRAMES;
+  fx().currentFrameCount = kJackSkillFrames;
   fx().frameIndex = 4;
   fx().drawX = 300;
   fx().drawY = 200;

@@ -64,12 +64,12 @@ void ReferenceBarriers::computeBarrierArea(int k) {
     box.maxX = std::max(box.maxX, crystals[m].first);
     box.maxY = std::max(box.maxY, crystals[m].second);
   }
-  std::vector<unsigned char> outside(MAP_CELLS, 0);
+  std::vector<unsigned char> outside(kMapCells, 0);
   fillOutside(box, outside, box.minX, box.minY);
   fillOutside(box, outside, box.minX, box.maxY);
   fillOutside(box, outside, box.maxX, box.minY);
   fillOutside(box, outside, box.maxX, box.maxY);
-  std::vector<int> result(MAP_CELLS, 0);
+  std::vector<int> result(kMapCells, 0);
   for (int x = box.minX; x <= box.maxX; ++x)
     for (int y = box.minY; y <= box.maxY; ++y)
       if (!outside[cellIndex(x, y)]) result[cellIndex(x, y)] = v;
@@ -95,6 +95,6 @@ void ReferenceBarriers::fillOutside(const Box& box, std::vector<unsigned char>& 
 }
 
 void ReferenceBarriers::mergeBarrier(const std::vector<int>& result) {
-  for (int i = 0; i < MAP_CELLS; ++i) barrier[i] = std::max(barrier[i], result[i]);
+  for (int i = 0; i < kMapCells; ++i) barrier[i] = std::max(barrier[i], result[i]);
   for (const auto& [x, y] : crystals) barrier[cellIndex(x, y)] = BARRIER_CRYSTAL_CELL;
 }

@@ -30,7 +30,7 @@ class ReferenceBarriers {
 
   std::vector<std::pair<int, int>> crystals;
   std::vector<std::set<int>> links;
-  int barrier[MAP_CELLS];
-  int wallScratch[MAP_CELLS];
+  int barrier[kMapCells];
+  int wallScratch[kMapCells];
   int barrierCrystal = 0;
 };

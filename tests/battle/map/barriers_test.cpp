@@ -122,7 +122,7 @@ TEST(Barriers, RemovingACrystalLowersOrOpensTheGroup) {
   for (Crystal* c : map->crystals) delete c;
   map->crystals.clear();
   map->rebuildBarriers();
-  EXPECT_EQ(cellsWhere(map->barrier, 0).size(), static_cast<size_t>(MAP_CELLS));
+  EXPECT_EQ(cellsWhere(map->barrier, 0).size(), static_cast<size_t>(kMapCells));
 }
 
 // ------------------------------------------------------------ against the reference
@@ -138,7 +138,7 @@ void expectSameAsReference(const Cells& cells, const std::string& what) {
   EXPECT_EQ(once.links, ref.links);
   std::unique_ptr<Map> map(mapWith(cells));
   int differing = 0;
-  for (int i = 0; i < MAP_CELLS; ++i)
+  for (int i = 0; i < kMapCells; ++i)
     if (map->barrier[i] != ref.barrier[i] && ++differing <= 3)
       ADD_FAILURE() << "cell (" << i / MAP_SIZE << ", " << i % MAP_SIZE << "): " << map->barrier[i]
                     << " against " << ref.barrier[i];

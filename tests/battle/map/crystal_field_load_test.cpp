@@ -21,14 +21,14 @@ TEST_F(CrystalField, AStageOf1099CrystalsInLinesLoadsWithItsBarriers) {
   std::fill(std::begin(stage.terrain), std::end(stage.terrain), 1);
   // Every other cell of every other row, shifted by one from row to row:
   // rows, columns and diagonals link, with lines crossing everywhere.
-  for (int y = 1; y < MAP_SIZE && stage.crystals.size() < STAGE_MAX_CRYSTALS; y += 2)
-    for (int x = y % 4 / 2; x < MAP_SIZE && stage.crystals.size() < STAGE_MAX_CRYSTALS; x += 2)
+  for (int y = 1; y < MAP_SIZE && stage.crystals.size() < kStageMaxCrystals; y += 2)
+    for (int x = y % 4 / 2; x < MAP_SIZE && stage.crystals.size() < kStageMaxCrystals; x += 2)
       stage.crystals.push_back({x, y});
   stage.units.push_back(unitRecord("ペムリン", SIDE_ALLY, 70, 70));
   stage.units.push_back(unitRecord("蜂", SIDE_ENEMY, 72, 72));
   stage.settings.cursorStartX = 70;
   stage.settings.cursorStartY = 70;
-  ASSERT_EQ(stage.crystals.size(), static_cast<size_t>(STAGE_MAX_CRYSTALS));
+  ASSERT_EQ(stage.crystals.size(), static_cast<size_t>(kStageMaxCrystals));
   dir.write("Resource/マップデータ/.folder", std::string());
   dir.write("Resource/音響/BGM/test.wav", silentWav());
   ASSERT_NO_FATAL_FAILURE(startGame());
@@ -38,12 +38,12 @@ TEST_F(CrystalField, AStageOf1099CrystalsInLinesLoadsWithItsBarriers) {
   waitForLoads();
   const Map& map = *sim().map;
   ASSERT_TRUE(map.fileLoaded);
-  ASSERT_EQ(map.crystals.size(), static_cast<size_t>(STAGE_MAX_CRYSTALS));
+  ASSERT_EQ(map.crystals.size(), static_cast<size_t>(kStageMaxCrystals));
 
   ReferenceBarriers reference(stage.crystals);
   reference.rebuildBarriers(true);
   int differing = 0;
-  for (int i = 0; i < MAP_CELLS; ++i) differing += map.barrier[i] != reference.barrier[i];
+  for (int i = 0; i < kMapCells; ++i) differing += map.barrier[i] != reference.barrier[i];
   EXPECT_EQ(differing, 0);
   // Two groups (the two parities of x + y never align), each covering its
   // lines with its size.
@@ -54,7 +54,7 @@ TEST_F(CrystalField, AStageOf1099CrystalsInLinesLoadsWithItsBarriers) {
         << "crystal " << k;
   }
   EXPECT_EQ(map.crystalIndex[cellIndex(stage.crystals.back().first, stage.crystals.back().second)],
-            STAGE_MAX_CRYSTALS - 1);
+            kStageMaxCrystals - 1);
   EXPECT_EQ(map.barrier[cellIndex(72, 72)], 0);
 
   // The battle runs on it.

@@ -107,7 +107,7 @@ TEST(AttackAndDistanceFloods, Diamonds) {
   EXPECT_EQ(at(map->attackRange, 1, 1), 1);
   EXPECT_EQ(at(map->attackRange, 0, 2), 1);
   EXPECT_EQ(at(map->attackRange, 0, 3), 0);
-  std::vector<int> grid(MAP_CELLS, 0);
+  std::vector<int> grid(kMapCells, 0);
   fillDistance(40, 40, grid.data(), 9);
   EXPECT_EQ(grid[cellIndex(40, 40)], 9);
   EXPECT_EQ(grid[cellIndex(44, 44)], 1);
@@ -167,7 +167,7 @@ struct SearchResult {
 };
 
 SearchResult resultOf(const Map& map) {
-  SearchResult r{map.pathLength, {}, {map.pathVisited, map.pathVisited + MAP_CELLS}};
+  SearchResult r{map.pathLength, {}, {map.pathVisited, map.pathVisited + kMapCells}};
   for (const MapCell& c : map.bestPath) r.path.push_back(cellIndex(c.x, c.y));
   return r;
 }

@@ -57,7 +57,7 @@ TEST(Titles, ConditionsOverRecordsAndStatistics) {
     std::vector<std::string> expected;
     for (int k : c.won) expected.push_back(titleName(k));
     EXPECT_EQ(won, expected) << c.what;
-    for (int k = 1; k <= TITLE_COUNT; ++k)
+    for (int k = 1; k <= kTitleCount; ++k)
       EXPECT_EQ(flags[k - 1], c.won.count(k) ? 1 : 0) << c.what << " title " << k;
   }
 }

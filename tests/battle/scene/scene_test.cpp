@@ -174,7 +174,7 @@ TEST_F(BattleScene, CursorRepeatsAndStaysInTheMapArea) {
   }
 
   // The limited cursor keeps to marked cells, and to the map.
-  std::vector<int> layer(MAP_CELLS, 0);
+  std::vector<int> layer(kMapCells, 0);
   layer[cellIndex(0, 0)] = layer[cellIndex(1, 0)] = 1;
   d.cursorX = d.cursorY = 0;
   for (int key : {DIK_UP, DIK_LEFT, DIK_DOWN}) {
@@ -762,7 +762,7 @@ TEST_F(BattleScene, AttackChoiceTakesOnlyItsTargets) {
       d.units.push_back(other);
     }
     d.rebuildOccupancy();
-    std::fill(d.map->attackRange, d.map->attackRange + MAP_CELLS, 0);
+    std::fill(d.map->attackRange, d.map->attackRange + kMapCells, 0);
     fillAttackRange(*d.map, 10, 10, 3);
     d.selectedUnit = 0;
     d.skillAttack = c.skill;

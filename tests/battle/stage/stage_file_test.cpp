@@ -242,9 +242,9 @@ TEST(StageFile, UnitValuesAreBroughtIntoTheirRanges) {
   const StageUnitRecord& u = back.units[0];
   EXPECT_EQ(u.range, 0);
   EXPECT_EQ(u.move, 0);
-  EXPECT_EQ(u.attack, STAGE_UNIT_MAX_POINTS);
+  EXPECT_EQ(u.attack, kStageUnitMaxPoints);
   EXPECT_EQ(u.hp, 0);
-  EXPECT_EQ(u.maxHP, STAGE_UNIT_MAX_POINTS);
+  EXPECT_EQ(u.maxHP, kStageUnitMaxPoints);
   EXPECT_EQ(u.breakPower, 0);
   EXPECT_EQ(back.units[1].range, fine.range);
   EXPECT_EQ(back.units[1].attack, fine.attack);

@@ -28,13 +28,13 @@ void drawCrystalMagicAnimation(SimSceneData& d) {
   if (d.crystalMagicStartFrame == 0) d.crystalMagicStartFrame = static_cast<int>(session().activeFrameCount);
   // Capped, not counted: skipped frames do not lengthen the animation.
   const int t = static_cast<int>(
-      std::min<uint32_t>(session().activeFrameCount - static_cast<uint32_t>(d.crystalMagicStartFrame), CRYSTAL_MAGIC_LAST_FRAME));
+      std::min<uint32_t>(session().activeFrameCount - static_cast<uint32_t>(d.crystalMagicStartFrame), kCrystalMagicLastFrame));
   m.brightness = kMagicBrightness;
   dxSetBlendMode(BLEND_ADD, 255);
   dxSetDrawBrightness(255, 255, 255);
-  dxDrawImageStretched(0, 0, 800, 600, d.effectData->crystalBreakFrames[std::min(t / 3, CRYSTAL_BREAK_FRAMES - 1)], 1);
+  dxDrawImageStretched(0, 0, 800, 600, d.effectData->crystalBreakFrames[std::min(t / 3, kCrystalBreakFrames - 1)], 1);
   restoreBrightness(m);
-  if (t == CRYSTAL_MAGIC_LAST_FRAME) {
+  if (t == kCrystalMagicLastFrame) {
     d.crystalMagicStartFrame = 0;
     d.effectFinished = 1;
     m.brightness = m.normalBrightness;
@@ -63,7 +63,7 @@ void drawGolemCreationAnimation(SimSceneData& d) {
   const double x = 48.0 * (cx - cy) + d.scrollX + fx - 10;
   const double y = 29.0 * (cx + cy) + d.scrollY + fy - 64;
   const int k = t / 2;
-  const int picture = k >= 0 && k < GOLEM_CREATE_FRAMES ? d.effectData->golemCreateFrames[k] : -1;
+  const int picture = k >= 0 && k < kGolemCreateFrames ? d.effectData->golemCreateFrames[k] : -1;
   dxDrawImage(static_cast<int>(x), static_cast<int>(y), picture, 1);
   restoreBrightness(m);
   const int ticks = session().activeFrameCount % 4 == 0 ? t + 1 : t;
