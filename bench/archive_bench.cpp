@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "../tools/pack/pack_policy.h"
 #include "archive/archive_format.h"
 #include "archive/archive_writer.h"
 #include "archive/file_router.h"
 #include "platform/dx.h"
-#include "../tools/pack/pack_policy.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ using Bytes = std::vector<uint8_t>;
 Bytes textBytes() {
   std::mt19937 rng(3);
   const char* lines[] = {"@背景 Resource/画像/背景/森.png\r\n", "ペムリン「はい、わかりました」\r\n",
-                         "@BGM Resource/音楽/battle.mp3\r\n", "@待機 60\r\n",
-                         "ゴーレムが動き出した……！\r\n", "@立ち絵 左 Resource/画像/立ち絵/"};
+                         "@BGM Resource/音楽/battle.mp3\r\n",   "@待機 60\r\n",
+                         "ゴーレムが動き出した……！\r\n",        "@立ち絵 左 Resource/画像/立ち絵/"};
   std::string s;
   while (s.size() < 300000) {
     s += lines[rng() % 6];
@@ -55,10 +55,18 @@ Bytes stageBytes() {
     for (int x = 0; x < 80; ++x) {
       for (int y = 0; y < 80; ++y) {
         switch (layer) {
-          case 0: v.push_back((x / 9 + y / 7) % 6); break;
-          case 1: v.push_back((x + y) / 20); break;
-          case 2: v.push_back(rng() % 23 == 0 ? static_cast<int32_t>(rng() % 40) : -1); break;
-          default: v.push_back(0); break;
+          case 0:
+            v.push_back((x / 9 + y / 7) % 6);
+            break;
+          case 1:
+            v.push_back((x + y) / 20);
+            break;
+          case 2:
+            v.push_back(rng() % 23 == 0 ? static_cast<int32_t>(rng() % 40) : -1);
+            break;
+          default:
+            v.push_back(0);
+            break;
         }
       }
     }
@@ -117,9 +125,9 @@ Corpus makeCorpus(Bytes raw) {
   compress2(c.deflated.data(), &n, c.raw.data(), c.raw.size(), Z_DEFAULT_COMPRESSION);
   c.deflated.resize(n);
   c.lz4.resize(static_cast<size_t>(LZ4_compressBound(static_cast<int>(c.raw.size()))));
-  const int m = LZ4_compress_HC(reinterpret_cast<const char*>(c.raw.data()), reinterpret_cast<char*>(c.lz4.data()),
-                                static_cast<int>(c.raw.size()), static_cast<int>(c.lz4.size()),
-                                LZ4HC_CLEVEL_DEFAULT);
+  const int m =
+      LZ4_compress_HC(reinterpret_cast<const char*>(c.raw.data()), reinterpret_cast<char*>(c.lz4.data()),
+                      static_cast<int>(c.raw.size()), static_cast<int>(c.lz4.size()), LZ4HC_CLEVEL_DEFAULT);
   c.lz4.resize(static_cast<size_t>(m > 0 ? m : 0));
   return c;
 }
@@ -127,7 +135,10 @@ Corpus makeCorpus(Bytes raw) {
 // What an archive of this game compresses.
 const Corpus& corpus(int which) {
   static const Corpus all[] = {
-      makeCorpus(textBytes()), makeCorpus(stageBytes()), makeCorpus(wavBytes()), makeCorpus(contentBytes()),
+      makeCorpus(textBytes()),
+      makeCorpus(stageBytes()),
+      makeCorpus(wavBytes()),
+      makeCorpus(contentBytes()),
   };
   return all[which];
 }
@@ -143,11 +154,14 @@ int64_t decode(Decoder d, const Corpus& c, Bytes& out) {
       return archive::decodeArchiveData(c.packed.data(), c.packed.size(), out.data(), out.size());
     case ZLIB: {
       uLongf n = out.size();
-      return uncompress(out.data(), &n, c.deflated.data(), c.deflated.size()) == Z_OK ? static_cast<int64_t>(n) : -1;
+      return uncompress(out.data(), &n, c.deflated.data(), c.deflated.size()) == Z_OK
+                 ? static_cast<int64_t>(n)
+                 : -1;
     }
     case LZ4:
-      return LZ4_decompress_safe(reinterpret_cast<const char*>(c.lz4.data()), reinterpret_cast<char*>(out.data()),
-                                 static_cast<int>(c.lz4.size()), static_cast<int>(out.size()));
+      return LZ4_decompress_safe(reinterpret_cast<const char*>(c.lz4.data()),
+                                 reinterpret_cast<char*>(out.data()), static_cast<int>(c.lz4.size()),
+                                 static_cast<int>(out.size()));
   }
   return -1;
 }
@@ -168,7 +182,8 @@ void BM_Decode(benchmark::State& state) {
   const size_t packed = D == OURS ? c.packed.size() : D == ZLIB ? c.deflated.size() : c.lz4.size();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.raw.size()));
   state.counters["ratio"] = static_cast<double>(packed) / static_cast<double>(c.raw.size());
-  state.SetLabel(std::string(kCorpusNames[state.range(0)]) + ", " + std::to_string(c.raw.size() / 1024) + " KiB");
+  state.SetLabel(std::string(kCorpusNames[state.range(0)]) + ", " + std::to_string(c.raw.size() / 1024) +
+                 " KiB");
 }
 BENCHMARK(BM_Decode<OURS>)->Name("BM_ArchiveDecode")->DenseRange(0, kCorpora - 1);
 BENCHMARK(BM_Decode<ZLIB>)->Name("BM_ZlibInflate")->DenseRange(0, kCorpora - 1);
@@ -215,8 +230,8 @@ struct ReadFixture {
   void write(const std::string& rel, const Bytes& b) const {
     const std::filesystem::path p = root + "/" + rel;
     std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                             static_cast<std::streamsize>(b.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
 };
 

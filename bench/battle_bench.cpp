@@ -131,8 +131,16 @@ void BM_PathSearch(benchmark::State& state) {
   state.SetLabel(obstructed ? "obstructed" : "open");
 }
 BENCHMARK(BM_PathSearch<PRUNED>)->Name("BM_PathSearch/pruned")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PathSearch<EXHAUSTIVE>)->Name("BM_PathSearch/exhaustive")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PathSearch<BREADTH_FIRST>)->Name("BM_PathSearch/breadthFirst")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PathSearch<EXHAUSTIVE>)
+    ->Name("BM_PathSearch/exhaustive")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PathSearch<BREADTH_FIRST>)
+    ->Name("BM_PathSearch/breadthFirst")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 
 // ------------------------------------------------------------ heavy battle
 
@@ -142,10 +150,11 @@ constexpr const char* kHeavyStage = "BENCHHEAVY";
 // enemies of every kind the demo has) and 50 crystals, all around the middle
 // of the map where the screen looks.
 std::string heavyStageFile() {
-  static const char* const allies[] = {"ペムリン", "ジャック", "ミリア", "骨兎クラブ", "骨兎スペード",
-                                       "キノゴーレム", "ロックゴーレム", "フェザーゴーレム"};
-  static const char* const enemies[] = {"蜂", "ハリネズミ", "マッドハッター", "黒のポーン", "黒のナイト",
-                                        "ハートの精兵", "シャドウ", "キラービー", "骨兎ハート", "テトラ"};
+  static const char* const allies[] = {"ペムリン",     "ジャック",     "ミリア",         "骨兎クラブ",
+                                       "骨兎スペード", "キノゴーレム", "ロックゴーレム", "フェザーゴーレム"};
+  static const char* const enemies[] = {"蜂",         "ハリネズミ",   "マッドハッター", "黒のポーン",
+                                        "黒のナイト", "ハートの精兵", "シャドウ",       "キラービー",
+                                        "骨兎ハート", "テトラ"};
   StageFile s;
   for (int c = 0; c < kStageCells; ++c) {
     s.terrain[c] = 1 + (c * 7 + c / 80) % 8;

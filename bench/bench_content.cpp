@@ -23,9 +23,12 @@ void linkTree(const fs::path& from, const fs::path& to, const std::set<fs::path>
   for (const auto& e : fs::directory_iterator(from, ec)) {
     const fs::path target = to / e.path().filename();
     bool mine = false;
-    for (const fs::path& o : own) mine = mine || o == target || o.string().rfind(target.string() + "/", 0) == 0;
-    if (mine && e.is_directory()) linkTree(e.path(), target, own);
-    else if (!mine) fs::create_directory_symlink(e.path(), target, ec);
+    for (const fs::path& o : own)
+      mine = mine || o == target || o.string().rfind(target.string() + "/", 0) == 0;
+    if (mine && e.is_directory())
+      linkTree(e.path(), target, own);
+    else if (!mine)
+      fs::create_directory_symlink(e.path(), target, ec);
   }
 }
 

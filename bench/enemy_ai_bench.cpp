@@ -10,8 +10,8 @@
 #include <new>
 #include <vector>
 
-#include "battle/ai/enemy_ai.h"
 #include "battle/ai/ai_reference.h"
+#include "battle/ai/enemy_ai.h"
 #include "battle/map/ranges.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"

@@ -8,8 +8,8 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/session.h"
 #include "shell/layer.h"
+#include "shell/session.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "bench_content.h"
-
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
@@ -30,8 +29,8 @@ struct LongScript {
         "@コモンスイッチオフ 3\r\n@反転 1\r\n@ウェイト -1 0\r\n";
     for (int i = 0; i < 1000; ++i) text += block;
     const std::string head = "@コモンスイッチオン 1\r\n@フレームロード\r\n@メッセージフレーム表示\r\n";
-    ok = benchcontent::enterFolder({{"Resource/スクリプト/bench.txt", text},
-                                    {"Resource/スクリプト/benchframe.txt", head + text}});
+    ok = benchcontent::enterFolder(
+        {{"Resource/スクリプト/bench.txt", text}, {"Resource/スクリプト/benchframe.txt", head + text}});
   }
   std::string text;
   bool ok = false;
@@ -101,7 +100,8 @@ void BM_StoryFrameUnderControl(benchmark::State& state) {
     if (reader.pos >= reader.size) reader.pos = 0;  // keep reading
     if (!game.iterate()) state.SkipWithError("the loop ended");
   }
-  if (dxtest::presentedFrames() - shown0 != state.iterations()) state.SkipWithError("a frame was not presented");
+  if (dxtest::presentedFrames() - shown0 != state.iterations())
+    state.SkipWithError("a frame was not presented");
   dxtest::setKey(DIK_LCONTROL, false);
   game.shutDown();
   game.clearScenes();

@@ -482,10 +482,17 @@ int ArchiveStream::seek(int64_t offset, int origin) {
   if (!archive_) return -1;
   int64_t base;
   switch (origin) {
-    case 0: base = 0; break;
-    case 1: base = static_cast<int64_t>(pos_); break;
-    case 2: base = entry_.dataSize; break;
-    default: return -1;
+    case 0:
+      base = 0;
+      break;
+    case 1:
+      base = static_cast<int64_t>(pos_);
+      break;
+    case 2:
+      base = entry_.dataSize;
+      break;
+    default:
+      return -1;
   }
   int64_t to = (offset > 0 && base > INT64_MAX - offset) ? INT64_MAX : base + offset;
   to = std::clamp<int64_t>(to, 0, entry_.dataSize);

@@ -30,7 +30,7 @@ struct SearchKey {
   uint8_t upper[260] = {};  // upper-cased, zero-padded to a multiple of 4
   uint16_t units = 0;       // length in 4-byte units
   uint16_t checksum = 0;
-  size_t length = 0;        // bytes of the component
+  size_t length = 0;  // bytes of the component
 };
 
 class ResourceArchive {

@@ -21,13 +21,11 @@ struct ByteTransform {
   uint8_t add;
 };
 constexpr ByteTransform kKeyTransforms[kKeyLength] = {
-    {0x3C, 1, 0x17}, {0xA9, 3, 0x5E}, {0x61, 5, 0xC2}, {0xD4, 2, 0x39},
-    {0x0F, 7, 0x84}, {0x9B, 4, 0x2D}, {0x56, 6, 0xE1}, {0xE8, 1, 0x73},
-    {0x27, 3, 0xB8}, {0xC5, 5, 0x0A}, {0x7A, 2, 0x9F}, {0x12, 6, 0x4C},
+    {0x3C, 1, 0x17}, {0xA9, 3, 0x5E}, {0x61, 5, 0xC2}, {0xD4, 2, 0x39}, {0x0F, 7, 0x84}, {0x9B, 4, 0x2D},
+    {0x56, 6, 0xE1}, {0xE8, 1, 0x73}, {0x27, 3, 0xB8}, {0xC5, 5, 0x0A}, {0x7A, 2, 0x9F}, {0x12, 6, 0x4C},
 };
 
-constexpr ArchiveKey kFallbackKey = {0x6B, 0xE2, 0x1D, 0x94, 0x3F, 0xC8,
-                                     0x57, 0x0E, 0xB1, 0x7C, 0xA3, 0x28};
+constexpr ArchiveKey kFallbackKey = {0x6B, 0xE2, 0x1D, 0x94, 0x3F, 0xC8, 0x57, 0x0E, 0xB1, 0x7C, 0xA3, 0x28};
 
 uint8_t transform(uint8_t b, const ByteTransform& t) {
   b ^= t.xorMask;
@@ -40,11 +38,16 @@ uint8_t transform(uint8_t b, const ByteTransform& t) {
 int codePageClass(int version, uint32_t codePage) {
   if (version < 4) return 0;
   switch (codePage) {
-    case 932: return 1;
-    case 949: return 2;
-    case 950: return 3;
-    case 936: return 4;
-    default: return 0;
+    case 932:
+      return 1;
+    case 949:
+      return 2;
+    case 950:
+      return 3;
+    case 936:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -149,10 +152,10 @@ inline void copyMatchWithSlack(uint8_t* op, size_t distance, size_t length) {
     // byte depends on another just written); after them the output repeats
     // at the smallest whole number of periods of at least 8 bytes, which
     // 8-byte chunks can copy from.
-    static constexpr uint8_t kPhase[8][8] = {
-        {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 1, 0, 1, 0, 1},
-        {0, 1, 2, 0, 1, 2, 0, 1}, {0, 1, 2, 3, 0, 1, 2, 3}, {0, 1, 2, 3, 4, 0, 1, 2},
-        {0, 1, 2, 3, 4, 5, 0, 1}, {0, 1, 2, 3, 4, 5, 6, 0}};
+    static constexpr uint8_t kPhase[8][8] = {{0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0},
+                                             {0, 1, 0, 1, 0, 1, 0, 1}, {0, 1, 2, 0, 1, 2, 0, 1},
+                                             {0, 1, 2, 3, 0, 1, 2, 3}, {0, 1, 2, 3, 4, 0, 1, 2},
+                                             {0, 1, 2, 3, 4, 5, 0, 1}, {0, 1, 2, 3, 4, 5, 6, 0}};
     static constexpr uint8_t kRepeat[8] = {8, 8, 8, 9, 8, 10, 12, 14};
     uint8_t head[8];
     for (int j = 0; j < 8; ++j) head[j] = src[kPhase[distance][j]];

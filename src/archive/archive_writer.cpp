@@ -232,9 +232,7 @@ uint32_t appendName(std::vector<uint8_t>& names, const std::string& name) {
 
 }  // namespace
 
-std::vector<uint8_t> encodeArchiveData(const uint8_t* data, size_t size) {
-  return Encoder(data, size).run();
-}
+std::vector<uint8_t> encodeArchiveData(const uint8_t* data, size_t size) { return Encoder(data, size).run(); }
 
 ArchiveWriter::ArchiveWriter(int version, const char* keyString)
     : ArchiveWriter(version, createKey(keyString)) {}
@@ -263,7 +261,8 @@ int ArchiveWriter::child(int parent, const std::string& name, bool folder) {
 
 std::string ArchiveWriter::pathOf(int node) const {
   std::string path;
-  for (int n = node; n > 0; n = nodes_[n].parent) path = path.empty() ? nodes_[n].name : nodes_[n].name + "/" + path;
+  for (int n = node; n > 0; n = nodes_[n].parent)
+    path = path.empty() ? nodes_[n].name : nodes_[n].name + "/" + path;
   return path;
 }
 
@@ -295,8 +294,8 @@ std::vector<uint8_t> ArchiveWriter::build() const {
   // Folders breadth first; each folder's entries are consecutive records,
   // sorted by their upper-case names.
   std::vector<int> folders = {0};
-  std::map<int, uint32_t> dirOffset;     // folder node -> directory record offset
-  std::map<int, uint32_t> entryOffset;   // node -> file table offset
+  std::map<int, uint32_t> dirOffset;    // folder node -> directory record offset
+  std::map<int, uint32_t> entryOffset;  // node -> file table offset
   std::map<int, std::vector<int>> sortedChildren;
   entryOffset[0] = 0;
   uint32_t nextEntry = static_cast<uint32_t>(entrySize);

@@ -288,9 +288,7 @@ int routedIdleCheck(int handle) {
 int routedSetCurrentDirectory(const char* path) {
   return dxPlainStreamFunctions()->setCurrentDirectory(path);
 }
-int routedGetCurrentDirectory(char* buffer) {
-  return dxPlainStreamFunctions()->getCurrentDirectory(buffer);
-}
+int routedGetCurrentDirectory(char* buffer) { return dxPlainStreamFunctions()->getCurrentDirectory(buffer); }
 int routedFindFirst(const char* pattern, void* info) {
   return dxPlainStreamFunctions()->findFirst(pattern, info);
 }
@@ -298,12 +296,18 @@ int routedFindNext(int handle, void* info) { return dxPlainStreamFunctions()->fi
 int routedFindClose(int handle) { return dxPlainStreamFunctions()->findClose(handle); }
 
 const StreamFunctionTable kRouterTable = {
-    routedOpen,      routedClose,
-    routedTell,      routedSeek,
-    routedRead,      routedEof,
-    routedIdleCheck, routedSetCurrentDirectory,
-    routedGetCurrentDirectory, routedFindFirst,
-    routedFindNext,  routedFindClose,
+    routedOpen,
+    routedClose,
+    routedTell,
+    routedSeek,
+    routedRead,
+    routedEof,
+    routedIdleCheck,
+    routedSetCurrentDirectory,
+    routedGetCurrentDirectory,
+    routedFindFirst,
+    routedFindNext,
+    routedFindClose,
 };
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include "platform/dx.h"
 #include "shell/game.h"
-#include "shell/session.h"
 #include "shell/keys.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 namespace {

@@ -106,14 +106,22 @@ void BaseLayer::fadeIn(int ms) {
 
 double* BaseLayer::field(int p) {
   switch (p) {
-    case TWEEN_PULSE: return &pulse;
-    case TWEEN_X: return &x;
-    case TWEEN_Y: return &y;
-    case TWEEN_WIDTH: return &width;
-    case TWEEN_HEIGHT: return &height;
-    case TWEEN_SCALE: return &scale;
-    case TWEEN_ALPHA: return &alpha;
-    default: return nullptr;
+    case TWEEN_PULSE:
+      return &pulse;
+    case TWEEN_X:
+      return &x;
+    case TWEEN_Y:
+      return &y;
+    case TWEEN_WIDTH:
+      return &width;
+    case TWEEN_HEIGHT:
+      return &height;
+    case TWEEN_SCALE:
+      return &scale;
+    case TWEEN_ALPHA:
+      return &alpha;
+    default:
+      return nullptr;
   }
 }
 
@@ -128,7 +136,8 @@ void BaseLayer::stepTween(int p) {
   if (currentTrack < 0 || currentTrack >= static_cast<int>(tracks.size())) return;
   TweenTrack& t = *tracks[currentTrack];
   if (p == TWEEN_DELAY) {
-    double elapsed = static_cast<double>(static_cast<uint32_t>(session().activeFrameCount - t.startFrame[p])) * kFrameMs;
+    double elapsed =
+        static_cast<double>(static_cast<uint32_t>(session().activeFrameCount - t.startFrame[p])) * kFrameMs;
     if (elapsed > static_cast<double>(static_cast<unsigned>(t.durationMs[p]))) markFinished(currentTrack);
     return;
   }
@@ -144,7 +153,8 @@ void BaseLayer::stepTween(int p) {
     t.startValue[p] = *v;
     t.delta[p] = t.target[p] - *v;
   }
-  double elapsed = static_cast<double>(static_cast<uint32_t>(session().activeFrameCount - t.startFrame[p])) * kFrameMs;
+  double elapsed =
+      static_cast<double>(static_cast<uint32_t>(session().activeFrameCount - t.startFrame[p])) * kFrameMs;
   float tf = static_cast<float>(elapsed);
   float d = static_cast<float>(t.durationMs[p]);
   double s = t.startValue[p];

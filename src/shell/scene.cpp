@@ -2,9 +2,9 @@
 
 #include "platform/dx.h"
 #include "shell/game.h"
-#include "shell/session.h"
 #include "shell/keys.h"
 #include "shell/layer.h"
+#include "shell/session.h"
 
 SceneData::SceneData() {
   // A scene built by replacement starts with no sounds; an overlay keeps the

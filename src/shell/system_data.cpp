@@ -10,7 +10,6 @@
 #include "shell/list_files.h"
 #include "shell/scene.h"
 
-
 SystemData systemData;
 
 const char* const kGolemKindNames[8] = {
@@ -50,7 +49,8 @@ const StageRecord* SystemData::recordAt(int index) const {
 }
 
 const StageRecord* SystemData::chapterRecord(int chapter, int difficulty) const {
-  if (chapter < 1 || chapter > kChapterCount || difficulty < 0 || difficulty >= kDifficultyCount) return nullptr;
+  if (chapter < 1 || chapter > kChapterCount || difficulty < 0 || difficulty >= kDifficultyCount)
+    return nullptr;
   return recordAt(chapterRecordIndex(chapter, difficulty));
 }
 
@@ -260,7 +260,8 @@ const char* decode(const unsigned char* bytes, size_t size, SystemData& data) {
   session().bgmVolume = std::clamp(session().bgmVolume, 0, 100);
   session().seVolume = std::clamp(session().seVolume, 0, 100);
   if (session().windowModeSetting != 0) session().windowModeSetting = 1;
-  if (!damage && (oldValues[0] != session().windowModeSetting || oldValues[1] != session().bgmVolume || oldValues[2] != session().seVolume))
+  if (!damage && (oldValues[0] != session().windowModeSetting || oldValues[1] != session().bgmVolume ||
+                  oldValues[2] != session().seVolume))
     damage = "an option setting out of range";
   for (int i = 0; i < 8; ++i) in.i16(6 + 2 * i, data.flags[i]);
   if (data.flags[SAVE_FLAG_ENDING_SEEN] == 1) data.flags[SAVE_FLAG_EXTRA_UNLOCKED] = 1;
@@ -345,7 +346,8 @@ const char* decode(const unsigned char* bytes, size_t size, SystemData& data) {
     p += kEntryFixedSize;
   }
   // Bytes after the last entry: the count is smaller than what was written.
-  if (!damage && in.size >= static_cast<size_t>(kEntriesOffset) && p < in.size) damage = "bytes after the last record";
+  if (!damage && in.size >= static_cast<size_t>(kEntriesOffset) && p < in.size)
+    damage = "bytes after the last record";
   return damage;
 }
 

@@ -5,8 +5,8 @@
 
 #include "platform/dx.h"
 #include "shell/game.h"
-#include "shell/session.h"
 #include "shell/scene_factory.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 #include "story/script_reader.h"
 
@@ -19,8 +19,10 @@ const char* const kNameWindowPicture = "Resource/画像/システム関連/ネ�
 const char* const kPageFeedPicture = "Resource/画像/システム関連/ページ送り.png";
 const char* const kMessageWindowPicture = "Resource/画像/システム関連/メッセージウィンドウ.png";
 const char* const kCardPictures[5] = {
-    "Resource/画像/システム関連/トランプ/トランプ１.png", "Resource/画像/システム関連/トランプ/トランプ２.png",
-    "Resource/画像/システム関連/トランプ/トランプ３.png", "Resource/画像/システム関連/トランプ/トランプ４.png",
+    "Resource/画像/システム関連/トランプ/トランプ１.png",
+    "Resource/画像/システム関連/トランプ/トランプ２.png",
+    "Resource/画像/システム関連/トランプ/トランプ３.png",
+    "Resource/画像/システム関連/トランプ/トランプ４.png",
     "Resource/画像/システム関連/トランプ/トランプ５.png",
 };
 

@@ -4,14 +4,14 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
 #include "platform/dx.h"
-#include "shell/session.h"
 #include "shell/keys.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 #include "story/novel_scene.h"
 
@@ -19,12 +19,41 @@ namespace {
 
 // The words in the order they are tested; the index names the command.
 enum Word {
-  W_SWITCH_ON, W_SWITCH_OFF, W_SIMULATION, W_STAGE_SELECT, W_BACKGROUND, W_PORTRAIT,
-  W_POSITION, W_EASING, W_SCALE, W_ZOOM, W_MOVE, W_MIRROR, W_WAIT, W_SPEED_SLOW,
-  W_SPEED_FAST, W_FRAME_SHOW, W_FRAME_HIDE, W_FRAME_LOAD, W_MESSAGE_FADE_IN,
-  W_MESSAGE_FADE_OUT, W_BACKGROUND_FADE, W_ADD_CHARACTERS, W_FONT, W_MUSIC, W_SOUND,
-  W_SOUND_STOP, W_SOUNDS_DELETE, W_NAME, W_JUMP, W_ENDING, W_BATTLE, W_SYSTEM_SAVE,
-  W_REMOVE_SCENE, W_TO_TITLE, W_COUNT
+  W_SWITCH_ON,
+  W_SWITCH_OFF,
+  W_SIMULATION,
+  W_STAGE_SELECT,
+  W_BACKGROUND,
+  W_PORTRAIT,
+  W_POSITION,
+  W_EASING,
+  W_SCALE,
+  W_ZOOM,
+  W_MOVE,
+  W_MIRROR,
+  W_WAIT,
+  W_SPEED_SLOW,
+  W_SPEED_FAST,
+  W_FRAME_SHOW,
+  W_FRAME_HIDE,
+  W_FRAME_LOAD,
+  W_MESSAGE_FADE_IN,
+  W_MESSAGE_FADE_OUT,
+  W_BACKGROUND_FADE,
+  W_ADD_CHARACTERS,
+  W_FONT,
+  W_MUSIC,
+  W_SOUND,
+  W_SOUND_STOP,
+  W_SOUNDS_DELETE,
+  W_NAME,
+  W_JUMP,
+  W_ENDING,
+  W_BATTLE,
+  W_SYSTEM_SAVE,
+  W_REMOVE_SCENE,
+  W_TO_TITLE,
+  W_COUNT
 };
 
 struct WordSpec {
@@ -139,8 +168,8 @@ bool ScriptReader::loadScript(const std::vector<std::string>& paths, const std::
   }
   long long fileSize = dxGetFileSize(path.c_str());
   if (fileSize > kMaxScriptBytes) {
-    std::fprintf(stderr, "story: the script \"%s\" is too large (%lld bytes)\n",
-                 dxSjisToUtf8(name).c_str(), fileSize);
+    std::fprintf(stderr, "story: the script \"%s\" is too large (%lld bytes)\n", dxSjisToUtf8(name).c_str(),
+                 fileSize);
     fileSize = 0;
   }
   if (fileSize > 0) {
@@ -379,7 +408,8 @@ bool ScriptReader::runWord(int index) {
   switch (index) {
     case W_SWITCH_ON:
     case W_SWITCH_OFF:
-      if (argInt(0, n) && n >= 0 && n < kStorySwitches) data->commonSwitches[n] = index == W_SWITCH_ON ? 1 : 0;
+      if (argInt(0, n) && n >= 0 && n < kStorySwitches)
+        data->commonSwitches[n] = index == W_SWITCH_ON ? 1 : 0;
       break;
     case W_SIMULATION:
       stageNumber = 1;
@@ -567,7 +597,8 @@ void ScriptReader::showPortrait() {
   // The outgoing picture of the previous change is never shown again: free it
   // rather than keep one texture per change for the life of the scene.
   for (int handle : layer->subLayer->images) {
-    if (std::find(layer->images.begin(), layer->images.end(), handle) == layer->images.end()) dxDeleteImage(handle);
+    if (std::find(layer->images.begin(), layer->images.end(), handle) == layer->images.end())
+      dxDeleteImage(handle);
   }
   // The outgoing picture: the layer as it shows now, faded out by the scene.
   // Its queued tweens are not copied: nothing steps the outgoing picture, and
@@ -579,7 +610,8 @@ void ScriptReader::showPortrait() {
   // are read, not one file per change.
   auto it = std::find_if(pendingPortraits_.begin(), pendingPortraits_.end(),
                          [&](const PendingPortrait& p) { return p.layer == layer; });
-  if (it == pendingPortraits_.end()) it = pendingPortraits_.insert(it, PendingPortrait{layer, {}, {}, 0, nullptr});
+  if (it == pendingPortraits_.end())
+    it = pendingPortraits_.insert(it, PendingPortrait{layer, {}, {}, 0, nullptr});
   PendingPortrait& pending = *it;
   pending.before = std::move(pending.now);
   pending.now.assign(args.begin() + 1, args.begin() + (args.size() >= 3 ? 3 : 2));

@@ -1,10 +1,11 @@
 // The key, the scrambling and the match decoder, on hand-made blocks.
+#include "archive/archive_format.h"
+
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "archive/archive_format.h"
 #include "archive/archive_writer.h"
 #include "gtest/gtest.h"
 
@@ -125,9 +126,9 @@ TEST(ArchiveEncode, RoundTripsVariedData) {
     Bytes in;
     size_t atMost;  // packed size
   };
-  const Case cases[] = {{{}, 9},          {{1}, 10},          {{1, 2, 3}, 12},
-                        {text, 200000 / 4}, {noise, 100000 + 1000}, {runs, 100},
-                        {allBytes, 400}};
+  const Case cases[] = {
+      {{}, 9},     {{1}, 10},      {{1, 2, 3}, 12}, {text, 200000 / 4}, {noise, 100000 + 1000},
+      {runs, 100}, {allBytes, 400}};
   for (const Case& c : cases) {
     const Bytes packed = encodeArchiveData(c.in.data(), c.in.size());
     EXPECT_EQ(decode(packed), c.in) << c.in.size();

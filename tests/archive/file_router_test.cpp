@@ -1,10 +1,12 @@
 // The router over real files: archives written by the writer into a temp
 // folder, opened through the stream table as the game opens files.
+#include "archive/file_router.h"
+
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "archive/archive_writer.h"
-#include "archive/file_router.h"
 #include "platform/dx.h"
 #include "platform/stream.h"
 #include "support/headless.h"
@@ -328,7 +329,8 @@ TEST_F(RouterTest, LoadingThreadsOpenAndReadTogether) {
         const int h = t().open(paths[(i + k) % 3], 0, 0, 0);
         std::string got(text.size() + 1, '\0');
         const long long n = h ? t().read(got.data(), 1, got.size(), h) : -1;
-        if (h == 0 || n != static_cast<long long>(text.size()) || got.compare(0, text.size(), text) != 0) ++bad;
+        if (h == 0 || n != static_cast<long long>(text.size()) || got.compare(0, text.size(), text) != 0)
+          ++bad;
         t().close(h);
       }
     });
@@ -487,7 +489,8 @@ TEST_F(RouterTest, RandomDamageNeverEscapesTheBuffers) {
     };
     auto spansOf = [&](size_t entry) {
       const size_t at = get32(head, 16) + entry * 44;
-      const uint32_t stored = get32(block, at + 40) == kStored ? get32(block, at + 36) : get32(block, at + 40);
+      const uint32_t stored =
+          get32(block, at + 40) == kStored ? get32(block, at + 36) : get32(block, at + 40);
       const size_t data = dataStart + get32(block, at + 32);
       return std::vector<Span>{{0, 28}, {blockAt + at, blockAt + at + 44}, {data, data + stored}};
     };
@@ -519,9 +522,12 @@ TEST_F(RouterTest, RandomDamageNeverEscapesTheBuffers) {
       ::testing::internal::GetCapturedStderr();
       for (const auto& [got, want, spans] :
            {std::tuple{a, textA, spansA}, std::tuple{b, textOf(bytesB), spansB}}) {
-        if (got == want) ++exact;
-        else if (got == "<fail>") ++refused;
-        else EXPECT_TRUE(touched(spans)) << folder << ": other bytes though nothing of the file was hit";
+        if (got == want)
+          ++exact;
+        else if (got == "<fail>")
+          ++refused;
+        else
+          EXPECT_TRUE(touched(spans)) << folder << ": other bytes though nothing of the file was hit";
       }
     }
   }

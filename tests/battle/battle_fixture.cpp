@@ -154,7 +154,8 @@ void BattleTestBase::finishResult() {
   for (int i = 0; i < 20 && battle->battleOver == 0; ++i) {
     ResultScreen& r = *sim().resultScreen;
     const int now = static_cast<int>(session().activeFrameCount);
-    if (r.resultStartFrame != 0 && now - r.resultStartFrame <= 340) r.resultStartFrame = now - 341 == 0 ? -1 : now - 341;
+    if (r.resultStartFrame != 0 && now - r.resultStartFrame <= 340)
+      r.resultStartFrame = now - 341 == 0 ? -1 : now - 341;
     for (int& a : r.titleAlphas) a = 255;
     ASSERT_NO_FATAL_FAILURE(press({DIK_Z}));
   }

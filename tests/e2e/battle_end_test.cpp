@@ -3,8 +3,8 @@
 // and a battle lost to its game-over script.
 #include <cstdlib>
 
-#include "battle/results/result_screen.h"
 #include "battle/battle_state.h"
+#include "battle/results/result_screen.h"
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/sim_scene_data.h"
 #include "e2e/e2e.h"

@@ -1,8 +1,8 @@
 // Fights as a player fights them, from the title: the heroine's fire ball on
 // chapter 1's bee, and Jack's dragon on chapter 10's pawn, each played to the
 // end of its effect.
-#include "battle/effects/sim_effect_data.h"
 #include "battle/battle_state.h"
+#include "battle/effects/sim_effect_data.h"
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/sim_scene_data.h"
 #include "battle/units/skills.h"
@@ -91,7 +91,8 @@ TEST_F(Combat, HeroineBurnsTheBeeOfChapterOne) {
       },
       600));
   int ballSounds = 0;
-  for (const auto& call : dxtest::soundTrace()) ballSounds += call.op == "play" && call.handle == d.effectData->fireBallSound;
+  for (const auto& call : dxtest::soundTrace())
+    ballSounds += call.op == "play" && call.handle == d.effectData->fireBallSound;
   dxtest::enableTrace(false);
   EXPECT_TRUE(ballShown);
   EXPECT_EQ(ballSounds, 1);
@@ -159,7 +160,8 @@ TEST_F(Combat, JacksDragonBurnsThePawnOfChapterTen) {
       },
       1000));
   int roars = 0;
-  for (const auto& call : dxtest::soundTrace()) roars += call.op == "play" && call.handle == d.effectData->jackSkillSound;
+  for (const auto& call : dxtest::soundTrace())
+    roars += call.op == "play" && call.handle == d.effectData->jackSkillSound;
   dxtest::enableTrace(false);
   EXPECT_GE(dragonFrames, 100);
   EXPECT_EQ(roars, 1);

@@ -4,8 +4,8 @@
 // title with keys.
 #include <string>
 
-#include "battle/results/result_screen.h"
 #include "battle/battle_state.h"
+#include "battle/results/result_screen.h"
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/sim_scene_data.h"
 #include "e2e/e2e.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/app.h"
-#include "battle/editor/editor_window.h"
 #include "battle/battle_state.h"
+#include "battle/editor/editor_window.h"
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/sim_scene_data.h"
 #include "battle/units/unit.h"

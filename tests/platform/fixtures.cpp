@@ -106,9 +106,7 @@ std::string readBytes(const std::string& path) {
 
 std::string game(const std::string& native) { return dxUtf8ToSjis(native); }
 
-uint32_t pixelAt(const std::vector<uint32_t>& frame, int x, int y) {
-  return frame.at((size_t)y * 800 + x);
-}
+uint32_t pixelAt(const std::vector<uint32_t>& frame, int x, int y) { return frame.at((size_t)y * 800 + x); }
 
 void PlatformTest::SetUp() {
   dir = makeTempDir();

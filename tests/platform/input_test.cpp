@@ -1,7 +1,7 @@
 // Scripted input, the virtual clock, text fields and async loading.
-#include <cstring>
-
 #include <SDL.h>
+
+#include <cstring>
 
 #include "fixtures.h"
 

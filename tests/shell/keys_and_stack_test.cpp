@@ -5,8 +5,8 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/session.h"
 #include "shell/keys.h"
+#include "shell/session.h"
 #include "support/headless.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "platform/encode.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/session.h"
 #include "shell/layer.h"
+#include "shell/session.h"
 #include "shell/window_layer.h"
 #include "support/headless.h"
 
@@ -303,12 +303,8 @@ TEST_F(LayerDrawTest, WindowTruncatesEachCoordinateAsAWhole) {
 
 class ConfirmTest : public testsupport::PlatformTest {
  protected:
-  void SetUp() override {
-    PlatformTest::SetUp();
-  }
-  void TearDown() override {
-    PlatformTest::TearDown();
-  }
+  void SetUp() override { PlatformTest::SetUp(); }
+  void TearDown() override { PlatformTest::TearDown(); }
   // One frame with the given keys pressed.
   int press(ConfirmLayer& c, std::initializer_list<int> keys) {
     dxtest::clearKeys();

@@ -1,5 +1,7 @@
 // The system data: defaults, the save file to the byte, loading damaged
 // files, the reset, extra stages and the folder listing.
+#include "shell/system_data.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -14,7 +16,6 @@
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "shell/list_files.h"
-#include "shell/system_data.h"
 #include "support/headless.h"
 
 namespace {
@@ -235,7 +236,8 @@ TEST_F(SystemDataTest, Stage10HardSetsSubScenarioModeOnlyWhenPassedOverCleared) 
     for (const auto& [name, cleared] : c.entries) entry(file, name, cleared);
     SystemData data = makeDefaultSystemData();
     savefile::decode(file.data(), file.size(), data);
-    EXPECT_EQ(data.flags[SAVE_FLAG_SUB_SCENARIO_MODE], c.flag) << c.entries[0].first << " " << c.entries.size();
+    EXPECT_EQ(data.flags[SAVE_FLAG_SUB_SCENARIO_MODE], c.flag)
+        << c.entries[0].first << " " << c.entries.size();
   }
 }
 

@@ -5,8 +5,8 @@
 #include <tuple>
 
 #include "platform/encode.h"
-#include "story_fixture.h"
 #include "shell/session.h"
+#include "story_fixture.h"
 
 using storytest::handOvers;
 using storytest::StoryTest;
@@ -229,10 +229,8 @@ TEST_F(NovelSceneTest, HandOverCommands) {
     const char* kind;
     const char* arg;
   } cases[] = {
-      {"@戦闘開始 12\r\n", "battle", "STAGE12"},
-      {"@シミュレーションシーン\r\n", "battle", "STAGE1"},
-      {"@ステージセレクト\r\n", "stageSelect", ""},
-      {"@タイトルへ戻る\r\n", "title", ""},
+      {"@戦闘開始 12\r\n", "battle", "STAGE12"},    {"@シミュレーションシーン\r\n", "battle", "STAGE1"},
+      {"@ステージセレクト\r\n", "stageSelect", ""}, {"@タイトルへ戻る\r\n", "title", ""},
       {"@ジャンプ b.txt\r\n", "stageSelect", ""},
   };
   script("b.txt", "@ステージセレクト\r\n");

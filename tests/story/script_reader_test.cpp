@@ -2,8 +2,8 @@
 // arguments, commands, jumps and bad scripts.
 #include <cstring>
 
-#include "story_fixture.h"
 #include "shell/session.h"
+#include "story_fixture.h"
 
 using storytest::ReaderRig;
 using storytest::StoryTest;
@@ -19,8 +19,8 @@ std::string repeat(const std::string& s, int n) {
 class ReaderTest : public StoryTest {};
 
 TEST_F(ReaderTest, CommandWordsHaveTheirShiftJisLengths) {
-  const int expected[] = {18, 18, 22, 16, 4, 6, 10, 6, 12, 12, 4, 4, 8, 24, 26, 22, 24,
-                          14, 22, 24, 8, 10, 8, 4, 6, 8, 6, 4, 8, 12, 8, 14, 16, 14};
+  const int expected[] = {18, 18, 22, 16, 4,  6, 10, 6, 12, 12, 4, 4, 8,  24, 26, 22, 24,
+                          14, 22, 24, 8,  10, 8, 4,  6, 8,  6,  4, 8, 12, 8,  14, 16, 14};
   const auto& words = ScriptReader::commandWords();
   ASSERT_EQ(words.size(), std::size(expected));
   for (size_t i = 0; i < words.size(); ++i) EXPECT_EQ(static_cast<int>(words[i].size()), expected[i]) << i;
@@ -35,13 +35,13 @@ struct TextCase {
 
 TEST_F(ReaderTest, ControlLettersAndNewlines) {
   const TextCase cases[] = {
-      {"AB@rCD", {"AB", "CD"}, false, false},       // new line
-      {"AB@cCD", {"CD"}, false, false},             // clear
-      {"AB@lCD", {"AB"}, true, false},              // line wait stops before CD
-      {"AB@pCD", {"AB"}, false, true},              // page wait
-      {"AB\r\nCD\nE", {"ABCDE"}, false, false},     // a newline is no text line
-      {"@xyz", {"yz"}, false, false},               // unknown word: first byte is the control byte
-      {"A@plainB", {"A"}, false, true},             // ... so a word beginning with p pages
+      {"AB@rCD", {"AB", "CD"}, false, false},    // new line
+      {"AB@cCD", {"CD"}, false, false},          // clear
+      {"AB@lCD", {"AB"}, true, false},           // line wait stops before CD
+      {"AB@pCD", {"AB"}, false, true},           // page wait
+      {"AB\r\nCD\nE", {"ABCDE"}, false, false},  // a newline is no text line
+      {"@xyz", {"yz"}, false, false},            // unknown word: first byte is the control byte
+      {"A@plainB", {"A"}, false, true},          // ... so a word beginning with p pages
       {"あい@rう", {"あい", "う"}, false, false},
   };
   for (const TextCase& c : cases) {
@@ -49,7 +49,8 @@ TEST_F(ReaderTest, ControlLettersAndNewlines) {
     ReaderRig rig("t.txt");
     rig.steps(40);
     ASSERT_EQ(rig.data.line + 1, static_cast<int>(c.lines.size())) << c.script;
-    for (size_t k = 0; k < c.lines.size(); ++k) EXPECT_EQ(rig.line(static_cast<int>(k)), c.lines[k]) << c.script;
+    for (size_t k = 0; k < c.lines.size(); ++k)
+      EXPECT_EQ(rig.line(static_cast<int>(k)), c.lines[k]) << c.script;
     EXPECT_EQ(rig.reader.lineWait != 0, c.lineWait) << c.script;
     EXPECT_EQ(rig.reader.pageWait != 0, c.pageWait) << c.script;
     EXPECT_EQ(rig.data.pageWaitIcon != 0, c.lineWait || c.pageWait) << c.script;
@@ -358,8 +359,8 @@ TEST_F(ReaderTest, SoundAndMusicCommandsCallThePlatform) {
   rig.steps(4);
   std::vector<std::string> ops;
   for (const auto& call : dxtest::soundTrace()) ops.push_back(call.op);
-  const std::vector<std::string> expected = {"stopmusic", "music", "musicvolume", "load", "volume", "play",
-                                             "stop", "deleteall"};
+  const std::vector<std::string> expected = {"stopmusic", "music", "musicvolume", "load",
+                                             "volume",    "play",  "stop",        "deleteall"};
   EXPECT_EQ(ops, expected);
   for (const auto& call : dxtest::soundTrace()) {
     if (call.op == "music") {
@@ -388,7 +389,8 @@ TEST_F(ReaderTest, HoldingAMovesEveryLayerTenPixelsPerCommand) {
     EXPECT_EQ(rig.data.layers[i]->tracks.back()->target[TWEEN_X], rig.data.layers[i]->x + 10);
   }
   rig.steps(1);  // the wait does not move them
-  for (size_t i = 0; i < rig.data.layers.size(); ++i) EXPECT_EQ(rig.data.layers[i]->tracks.size(), before[i] + 1);
+  for (size_t i = 0; i < rig.data.layers.size(); ++i)
+    EXPECT_EQ(rig.data.layers[i]->tracks.size(), before[i] + 1);
   theGame->keyCount[DIK_A] = 0;
 }
 

@@ -1,6 +1,4 @@
 // Test helpers that need only the platform.
-#include "support/headless.h"
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +8,7 @@
 
 #include "platform/dx.h"
 #include "platform/testing.h"
+#include "support/headless.h"
 
 namespace testsupport {
 

@@ -38,7 +38,8 @@ void sheet(ContentWriter& out, const char* file, int count, int perRow, int w, i
            const std::string& label) {
   const int rows = (count + perRow - 1) / perRow;
   Canvas s(perRow * w, rows * h);
-  for (int i = 0; i < count; ++i) s.blit(effectPiece(w, h, colour, label, i, count), (i % perRow) * w, (i / perRow) * h);
+  for (int i = 0; i < count; ++i)
+    s.blit(effectPiece(w, h, colour, label, i, count), (i % perRow) * w, (i / perRow) * h);
   out.picture((kEffects + file).c_str(), s);
 }
 
@@ -85,12 +86,15 @@ void effects(ContentWriter& out) {
     int hz, ms;
   };
   const Sound sounds[] = {
-      {"クリスタル破壊.mp3", 1320, 500}, {"golemAttack.wav", 180, 250},  {"fireBall.wav", 440, 300},
-      {"rabbitAttack.mp3", 700, 150},    {"beeAttack.mp3", 900, 200},    {"darkMagic.mp3", 220, 400},
-      {"kori1.wav", 1500, 300},          {"fire01.wav", 260, 400},       {"ジャック特技.wav", 150, 800},
-      {"kingAttack.wav", 200, 300},      {"tetraAttack.wav", 1100, 250}, {"miriaAttack.wav", 1000, 200},
-      {"shadowAttack.wav", 160, 300},    {"soldierAttack.wav", 600, 200}, {"queenAttack.wav", 520, 350},
-      {"harinezumiAttack.wav", 1250, 150}, {"knightAttack.wav", 330, 250},
+      {"クリスタル破壊.mp3", 1320, 500}, {"golemAttack.wav", 180, 250},
+      {"fireBall.wav", 440, 300},        {"rabbitAttack.mp3", 700, 150},
+      {"beeAttack.mp3", 900, 200},       {"darkMagic.mp3", 220, 400},
+      {"kori1.wav", 1500, 300},          {"fire01.wav", 260, 400},
+      {"ジャック特技.wav", 150, 800},    {"kingAttack.wav", 200, 300},
+      {"tetraAttack.wav", 1100, 250},    {"miriaAttack.wav", 1000, 200},
+      {"shadowAttack.wav", 160, 300},    {"soldierAttack.wav", 600, 200},
+      {"queenAttack.wav", 520, 350},     {"harinezumiAttack.wav", 1250, 150},
+      {"knightAttack.wav", 330, 250},
   };
   for (const Sound& s : sounds) out.tone((kSounds + s.file).c_str(), s.hz, s.ms);
 }

@@ -162,10 +162,8 @@ void stageSelectPictures(ContentWriter& out) {
     const char* path;
     const char* label;
   } kExtraCards[] = {
-      {"ExStageData/Ex森の小道.png", "EX FOREST"},
-      {"ExStageData/チュートリアル１.png", "TUTORIAL 1"},
-      {"ExStageData/チュートリアル２.png", "TUTORIAL 2"},
-      {"ExStageData/チュートリアル３.png", "TUTORIAL 3"},
+      {"ExStageData/Ex森の小道.png", "EX FOREST"},        {"ExStageData/チュートリアル１.png", "TUTORIAL 1"},
+      {"ExStageData/チュートリアル２.png", "TUTORIAL 2"}, {"ExStageData/チュートリアル３.png", "TUTORIAL 3"},
       {"ExStageData/チュートリアル４.png", "TUTORIAL 4"},
   };
   for (const auto& extra : kExtraCards) out.picture(extra.path, card(0xFF2F6F8F, extra.label, "EXTRA STAGE"));

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "pack_policy.h"
 #include "archive/archive_writer.h"
+#include "pack_policy.h"
 #include "platform/dx.h"
 
 namespace fs = std::filesystem;
@@ -75,8 +75,10 @@ int main(int argc, char** argv) {
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     // Names beginning with '.' are packed too: the game opens some (".png").
-    if (it->is_directory()) folders.push_back(it->path());
-    else if (it->is_regular_file()) files.push_back(it->path());
+    if (it->is_directory())
+      folders.push_back(it->path());
+    else if (it->is_regular_file())
+      files.push_back(it->path());
   }
   if (ec) {
     std::fprintf(stderr, "pack: cannot list %s: %s\n", root.c_str(), ec.message().c_str());
@@ -87,7 +89,8 @@ int main(int argc, char** argv) {
   archive::ArchiveWriter writer(version, haveKey ? key.c_str() : nullptr);
   // Names the reader could not tell apart are refused rather than merged.
   auto refuse = [&] {
-    std::fprintf(stderr, "pack: %s differ only in letter case; the game could open only one: nothing packed\n",
+    std::fprintf(stderr,
+                 "pack: %s differ only in letter case; the game could open only one: nothing packed\n",
                  dxSjisToUtf8(writer.clash()).c_str());
     return 1;
   };

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "battle/ai/enemy_ai.h"
-#include "battle/map/ranges.h"
 #include "battle/battle_state.h"
+#include "battle/map/ranges.h"
 #include "battle/sim_scene_data.h"
 #include "battle/units/statuses.h"
 

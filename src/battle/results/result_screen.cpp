@@ -1,9 +1,9 @@
 #include "battle/results/result_screen.h"
 
 #include "platform/dx.h"
-#include "shell/session.h"
 #include "shell/keys.h"
 #include "shell/layer.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // and the start of crystal magic when the heroine chooses a standing crystal.
 #include <algorithm>
 
-#include "battle/effects/sim_effect_data.h"
 #include "battle/battle_state.h"
+#include "battle/effects/sim_effect_data.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/keys.h"

@@ -56,8 +56,10 @@ void removeDeadUnit(SimSceneData& d, size_t i) {
   d.units.erase(d.units.begin() + static_cast<long>(i));
   if (static_cast<int>(i) < d.selectedUnit) d.selectedUnit -= 1;
   // A running attack's effect keeps following its target (none once it is gone).
-  if (static_cast<int>(i) < d.attackTarget) d.attackTarget -= 1;
-  else if (static_cast<int>(i) == d.attackTarget) d.attackTarget = -1;
+  if (static_cast<int>(i) < d.attackTarget)
+    d.attackTarget -= 1;
+  else if (static_cast<int>(i) == d.attackTarget)
+    d.attackTarget = -1;
   d.deleteUnit(unit);  // its statuses leave areaStatuses with it
 }
 

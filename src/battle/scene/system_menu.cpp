@@ -1,9 +1,9 @@
 // The system menu of SIM_MENU and the yes/no dialog of CONFIRM: its five
 // questions and what each answer does.
 #include "battle/battle_state.h"
+#include "battle/sim_scene_data.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
-#include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/keys.h"
 #include "shell/window_layer.h"

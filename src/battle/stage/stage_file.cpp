@@ -208,12 +208,10 @@ bool parseUnitPart(const unsigned char* data, StageFile& out, std::string& fault
       int max;
       const char* name;
     };
-    const Bound bounds[] = {{&u.maxHP, kStageUnitMaxPoints, "maximum HP"},
-                            {&u.hp, kStageUnitMaxPoints, "HP"},
-                            {&u.breakPower, kStageUnitMaxPoints, "break power"},
-                            {&u.move, kStageUnitMaxReach, "move"},
-                            {&u.attack, kStageUnitMaxPoints, "attack"},
-                            {&u.range, kStageUnitMaxReach, "range"}};
+    const Bound bounds[] = {
+        {&u.maxHP, kStageUnitMaxPoints, "maximum HP"},       {&u.hp, kStageUnitMaxPoints, "HP"},
+        {&u.breakPower, kStageUnitMaxPoints, "break power"}, {&u.move, kStageUnitMaxReach, "move"},
+        {&u.attack, kStageUnitMaxPoints, "attack"},          {&u.range, kStageUnitMaxReach, "range"}};
     for (const Bound& b : bounds) {
       if (*b.value >= 0 && *b.value <= b.max) continue;
       const int to = *b.value < 0 ? 0 : b.max;

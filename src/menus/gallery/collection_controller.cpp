@@ -1,9 +1,9 @@
 #include "menus/gallery/collection_scene.h"
 #include "platform/dx.h"
 #include "shell/game.h"
-#include "shell/session.h"
 #include "shell/keys.h"
 #include "shell/scene_factory.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 namespace {

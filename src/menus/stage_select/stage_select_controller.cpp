@@ -1,9 +1,9 @@
 #include "menus/stage_select/stage_select.h"
 #include "platform/dx.h"
 #include "shell/game.h"
-#include "shell/session.h"
 #include "shell/keys.h"
 #include "shell/scene_factory.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 std::string chapterScriptName(int chapter) { return "第" + intToString(chapter) + "章.txt"; }
@@ -56,7 +56,8 @@ void Flip3DSceneController::update() {
   }
   // The mode indexes the card lists; nothing but this screen sets it, but a
   // stray value must not reach past them.
-  if (session().playMode < PLAY_STORY || session().playMode > PLAY_SUB_SCENARIO) session().playMode = PLAY_STORY;
+  if (session().playMode < PLAY_STORY || session().playMode > PLAY_SUB_SCENARIO)
+    session().playMode = PLAY_STORY;
   const int modeAtStart = session().playMode;
   int& sel = d.selected[modeAtStart];
   const int last = static_cast<int>(d.cards[modeAtStart].size()) - 1;

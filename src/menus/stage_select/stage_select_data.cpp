@@ -1,7 +1,7 @@
 #include "menus/stage_select/stage_select.h"
 #include "platform/dx.h"
-#include "shell/session.h"
 #include "shell/list_files.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 namespace {
@@ -121,7 +121,8 @@ Flip3DSceneData::Flip3DSceneData() : skipBox(kWindowFrame, 300, 200, 230, 100) {
     if (chapter == 1) {
       shown = true;
     } else if (chapter == kChapterTenAnother) {
-      shown = (chapterUnlocked(chapter) && flagSet(SAVE_FLAG_CHAPTER10_ANOTHER_UNLOCKED)) || session().debugMode;
+      shown =
+          (chapterUnlocked(chapter) && flagSet(SAVE_FLAG_CHAPTER10_ANOTHER_UNLOCKED)) || session().debugMode;
     } else {
       shown = chapterUnlocked(chapter) || session().debugMode;
     }

@@ -1,12 +1,13 @@
 // The enemy's target choices and destinations, and the game's AI against the
 // step-by-step reference on generated fields.
+#include "battle/ai/enemy_ai.h"
+
 #include <array>
 #include <random>
 #include <vector>
 
 #include "battle/ai/ai_field.h"
 #include "battle/ai/ai_reference.h"
-#include "battle/ai/enemy_ai.h"
 #include "battle/map/ranges.h"
 #include "gtest/gtest.h"
 

@@ -1,13 +1,13 @@
 // The enemy phase in a running battle, and the stages' scripted events.
 #include <cstdlib>
 
+#include "battle/battle_fixture.h"
 #include "battle/battle_state.h"
 #include "battle/units/statuses.h"
-#include "battle/battle_fixture.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
-#include "shell/session.h"
 #include "shell/keys.h"
+#include "shell/session.h"
 
 namespace battletest {
 namespace {

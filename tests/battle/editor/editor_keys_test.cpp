@@ -20,8 +20,8 @@
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
-#include "shell/session.h"
 #include "shell/keys.h"
+#include "shell/session.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "battle/battle_fixture.h"
+#include "battle/battle_state.h"
 #include "battle/editor/editor_window.h"
 #include "battle/editor/stage_file_name.h"
 #include "battle/map/crystal.h"
-#include "battle/battle_state.h"
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
@@ -19,8 +19,8 @@
 #include "platform/dx.h"
 #include "platform/file_limits.h"
 #include "platform/testing.h"
-#include "shell/session.h"
 #include "shell/keys.h"
+#include "shell/session.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_fixture.h"
 #include "battle/battle_state.h"
 #include "battle/effects/sim_effect_data.h"
 #include "battle/rules/attack.h"
 #include "battle/scene/draw/effects_draw.h"
 #include "battle/units/skills.h"
-#include "battle/battle_fixture.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/session.h"

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "battle/map/barrier_reference.h"
-#include "battle/battle_state.h"
 #include "battle/battle_fixture.h"
+#include "battle/battle_state.h"
+#include "battle/map/barrier_reference.h"
 #include "platform/dx.h"
 
 namespace battletest {

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 std::set<std::pair<int, int>> cellsWhere(const int* layer, int value) {
   std::set<std::pair<int, int>> out;
   for (int x = 0; x < MAP_SIZE; ++x)

@@ -1,4 +1,6 @@
 // Floods, the path search (pruned against the plain enumeration) and the walk.
+#include "battle/map/ranges.h"
+
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "battle/map/map.h"
-#include "battle/map/ranges.h"
 #include "battle/stage/stage_file.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_walk.h"

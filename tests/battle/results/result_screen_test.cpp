@@ -11,8 +11,8 @@
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
-#include "shell/session.h"
 #include "shell/layer.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 namespace {

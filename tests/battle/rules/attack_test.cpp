@@ -1,14 +1,15 @@
 // Attack resolution on a real battle: the ATTACK state run frame by frame
 // (the clock stepped by hand), with the units the rules name.
+#include "battle/rules/attack.h"
+
 #include <string>
 #include <vector>
 
-#include "battle/effects/sim_effect_data.h"
-#include "battle/rules/attack.h"
+#include "battle/battle_fixture.h"
 #include "battle/battle_state.h"
+#include "battle/effects/sim_effect_data.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
-#include "battle/battle_fixture.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
@@ -69,11 +70,11 @@ TEST_F(Attack, AttributeChartDoublesHalvesOrLeavesTheAttack) {
     int damage;
   };
   const Case cases[] = {
-      {"骨兎スペード", "骨兎ハート", 4},     // spade beats heart
-      {"骨兎スペード", "骨兎クラブ", 1},     // club is spade's master
-      {"骨兎スペード", "骨兎ジョーカー", 2}, // the joker is neutral
-      {"骨兎スペード", "蜂", 2},             // no attribute
-      {"骨兎スペード", "骨兎スペード", 2},   // same attribute
+      {"骨兎スペード", "骨兎ハート", 4},      // spade beats heart
+      {"骨兎スペード", "骨兎クラブ", 1},      // club is spade's master
+      {"骨兎スペード", "骨兎ジョーカー", 2},  // the joker is neutral
+      {"骨兎スペード", "蜂", 2},              // no attribute
+      {"骨兎スペード", "骨兎スペード", 2},    // same attribute
       {"骨兎ハート", "骨兎ダイヤ", 4},
       {"骨兎ダイヤ", "骨兎クラブ", 4},
       {"骨兎クラブ", "骨兎スペード", 4},

@@ -1,8 +1,8 @@
 // The crystal preview of the battle frame on the real crystal operations: it
 // follows the cursor with the barrier it would make, and steps aside on a
 // standing crystal.
-#include "battle/battle_state.h"
 #include "battle/battle_fixture.h"
+#include "battle/battle_state.h"
 #include "platform/dx.h"
 
 namespace battletest {

@@ -1,8 +1,9 @@
 // The upkeep (statuses, finishing, fading, removal with corpses and counts,
 // broken crystals) and every victory and defeat condition.
+#include "battle/rules/upkeep.h"
+
 #include "battle/ai/ai_field.h"
 #include "battle/battle_state.h"
-#include "battle/rules/upkeep.h"
 #include "gtest/gtest.h"
 
 namespace battletest {

@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "battle/battle_fixture.h"
 #include "battle/battle_state.h"
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/sim_scene_data.h"
-#include "battle/battle_fixture.h"
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "shell/game.h"

@@ -2,8 +2,8 @@
 // the heroine has acted and can no longer be walked back.
 #include <gtest/gtest.h>
 
-#include "battle/battle_state.h"
 #include "battle/battle_fixture.h"
+#include "battle/battle_state.h"
 #include "platform/dx.h"
 #include "shell/keys.h"
 

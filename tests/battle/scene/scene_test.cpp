@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_fixture.h"
 #include "battle/battle_state.h"
 #include "battle/map/ranges.h"
 #include "battle/scene/sim_scene_controller.h"
@@ -14,7 +15,6 @@
 #include "battle/stage/stage_file.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
-#include "battle/battle_fixture.h"
 #include "gtest/gtest.h"
 #include "platform/dx.h"
 #include "platform/internal.h"

@@ -164,7 +164,8 @@ TEST_F(DemoContent, EnemyRulesAreExercisedSomewhere) {
       ranged = ranged || u.range >= 3;
       bool allyNear = false;
       for (const StageUnitRecord& a : stage.units)
-        if (a.side == 10 && std::abs(a.x - u.x) + std::abs(a.y - u.y) <= u.move + u.range - 2) allyNear = true;
+        if (a.side == 10 && std::abs(a.x - u.x) + std::abs(a.y - u.y) <= u.move + u.range - 2)
+          allyNear = true;
       for (const auto& [cx, cy] : stage.crystals)
         if (!allyNear && std::abs(cx - u.x) + std::abs(cy - u.y) <= 2) crystalInReach = true;
     }

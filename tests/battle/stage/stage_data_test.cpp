@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_fixture.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
-#include "battle/battle_fixture.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "support/headless.h"
@@ -165,8 +165,11 @@ TEST_F(StageSetup, ChapterBackgroundsAndFog) {
     const char* stage;
     const char* background;
     bool fog;
-  } cases[] = {{"STAGE1", forest, true}, {"STAGE2", forest, false}, {"STAGE4", forest, true},
-               {"STAGE8", darkness, false}, {"STAGE9", darkness, false}};
+  } cases[] = {{"STAGE1", forest, true},
+               {"STAGE2", forest, false},
+               {"STAGE4", forest, true},
+               {"STAGE8", darkness, false},
+               {"STAGE9", darkness, false}};
   for (const auto& c : cases) {
     put("Resource/マップデータ/", c.stage, queenStage());
     auto battle = build(c.stage);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-
 #include <cstdint>
 #include <cstdio>
 #include <functional>

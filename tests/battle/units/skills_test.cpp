@@ -1,5 +1,7 @@
 // The five skills and the three statuses on a bare battle: no pictures, no
 // loop, just the rules on a map and a unit list.
+#include "battle/units/skills.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,7 +9,6 @@
 
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
-#include "battle/units/skills.h"
 #include "battle/units/statuses.h"
 #include "support/headless.h"
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "battle/editor/editor_window.h"
 #include "battle/battle_state.h"
+#include "battle/editor/editor_window.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
-#include "shell/session.h"
 #include "shell/scene.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 namespace {

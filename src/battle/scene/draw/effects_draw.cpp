@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "battle/effects/sim_effect_data.h"
 #include "battle/battle_state.h"
+#include "battle/effects/sim_effect_data.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
-#include "shell/session.h"
 #include "shell/layer.h"
+#include "shell/session.h"
 
 namespace {
 
@@ -27,12 +27,13 @@ void drawCrystalMagicAnimation(SimSceneData& d) {
   Map& m = *d.map;
   if (d.crystalMagicStartFrame == 0) d.crystalMagicStartFrame = static_cast<int>(session().activeFrameCount);
   // Capped, not counted: skipped frames do not lengthen the animation.
-  const int t = static_cast<int>(
-      std::min<uint32_t>(session().activeFrameCount - static_cast<uint32_t>(d.crystalMagicStartFrame), kCrystalMagicLastFrame));
+  const int t = static_cast<int>(std::min<uint32_t>(
+      session().activeFrameCount - static_cast<uint32_t>(d.crystalMagicStartFrame), kCrystalMagicLastFrame));
   m.brightness = kMagicBrightness;
   dxSetBlendMode(BLEND_ADD, 255);
   dxSetDrawBrightness(255, 255, 255);
-  dxDrawImageStretched(0, 0, 800, 600, d.effectData->crystalBreakFrames[std::min(t / 3, kCrystalBreakFrames - 1)], 1);
+  dxDrawImageStretched(0, 0, 800, 600,
+                       d.effectData->crystalBreakFrames[std::min(t / 3, kCrystalBreakFrames - 1)], 1);
   restoreBrightness(m);
   if (t == kCrystalMagicLastFrame) {
     d.crystalMagicStartFrame = 0;
@@ -88,8 +89,10 @@ void drawRunningAttackEffect(SimSceneData& d) {
     drawRotatedImage(0, e.drawX + 120, e.drawY + 40, 2, 2, 0, picture);  // the dragon at double size
   } else {
     const int x = static_cast<int>(e.drawX), y = static_cast<int>(e.drawY);
-    if (e.mirrored) dxDrawImageMirrored(x, y, picture, 1);
-    else dxDrawImage(x, y, picture, 1);
+    if (e.mirrored)
+      dxDrawImageMirrored(x, y, picture, 1);
+    else
+      dxDrawImage(x, y, picture, 1);
   }
   dxSetBlendMode(BLEND_NONE, 200);
 }
