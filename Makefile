@@ -3,13 +3,14 @@
 # make bench  the benchmarks.
 # make fuzz   every reader under libFuzzer (clang), FUZZ_SECONDS each;
 #             fuzz-smoke a few seconds each (CI), fuzz-corpus keeps what was found.
+# make format the house format over the tree; format-check fails on a file it would change.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 # RESOURCES=packed plays from the packed archives instead of the loose files.
 RESOURCES ?= loose
 
-.PHONY: all deps configure build run test test-asan bench fuzz fuzz-smoke fuzz-corpus clean
+.PHONY: all deps configure build run test test-asan bench fuzz fuzz-smoke fuzz-corpus format format-check clean
 
 all: build
 
@@ -55,6 +56,12 @@ fuzz-smoke:
 # Merges what the runs found into fuzz/corpus/ (only inputs that add coverage).
 fuzz-corpus:
 	@bash fuzz/merge.sh build-fuzz
+
+format:
+	@bash scripts/format.sh
+
+format-check:
+	@bash scripts/format.sh --check
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz fuzz-out
