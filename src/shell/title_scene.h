@@ -27,7 +27,10 @@ class TitleSceneData : public SceneData {
   TitleSceneData();
   ~TitleSceneData() override;
 
-  int bgm;
+  // Queues the sounds' loads, once.
+  void loadSounds();
+
+  int bgm = -1;
   int cursor = MENU_START;
   int logoImage;
   int titleImage;
@@ -35,12 +38,14 @@ class TitleSceneData : public SceneData {
   int upArrowImages[2];         // lit, plain
   int downArrowImages[2];       // lit, plain
   std::vector<int> menuImages;  // in TitleMenuItem order
-  int cursorSound;
-  int startSound;
+  int cursorSound = -1;
+  int startSound = -1;
   unsigned wavePhaseStart = 0;
   unsigned waveAmplitudeStart = 0;
   unsigned char upMoved = 0;
   unsigned char downMoved = 0;
+  bool picturesReady = false;  // every picture loaded (or failed)
+  bool soundsLoaded = false;   // their loads queued
 };
 
 class TitleSceneDraw : public SceneDraw {
@@ -51,6 +56,9 @@ class TitleSceneDraw : public SceneDraw {
   void drawWave(int amplitude, int factor);
 
  private:
+  // Waits for the pictures still loading once a draw would show them.
+  void awaitPictures();
+
   TitleSceneData* title_;
 };
 

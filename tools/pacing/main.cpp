@@ -130,6 +130,7 @@ int firstFrame(const Options& o, long long mainUs) {
     dxSetWindowMode(1);
     dxSetScreenMode(800, 600, 32, 60);
     dxStart();
+    const long long startedUs = realUs();
     dxSetDrawTarget(SCREEN_BACK);
     if (dxProcessMessages() != 0) {
       std::fprintf(stderr, "pacing: the platform did not start\n");
@@ -138,6 +139,7 @@ int firstFrame(const Options& o, long long mainUs) {
     dxClearScreen();
     dxFlipScreen();
     shownUs = realUs();
+    std::printf("start-up %.2f ms, frame %.2f ms\n", ms(startedUs - mainUs), ms(shownUs - startedUs));
     dxEnd();
   } else {
     startGameServices();
