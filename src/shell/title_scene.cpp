@@ -171,9 +171,10 @@ void TitleSceneController::update() {
       dxPlayMusic("Resource/音響/SE/circle_voice.wav", PLAY_BACKGROUND);
       dxSetMusicVolume(volume(session().seVolume));
     }
-    // Queued once the voice has started: a decode on a loading thread holds
-    // the decoders' lock, which the voice's start would wait for.
-    d.loadSounds();
+    // Queued from the second logo frame on: a decode on a loading thread
+    // holds the decoders' lock, which the voice's start would wait for, and
+    // takes the processor from the first frame being shown.
+    if (d.logoUpdates++ > 0) d.loadSounds();
     // In over frames 0..85, held until 150, out until 201 (the platform clamps).
     const int fi = static_cast<int>(f);
     dxSetBlendMode(BLEND_ALPHA, fi < 150 ? 3 * fi : 5 * (201 - fi));

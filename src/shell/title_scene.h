@@ -46,6 +46,7 @@ class TitleSceneData : public SceneData {
   unsigned char downMoved = 0;
   bool picturesReady = false;  // every picture loaded (or failed)
   bool soundsLoaded = false;   // their loads queued
+  unsigned logoUpdates = 0;
 };
 
 class TitleSceneDraw : public SceneDraw {
