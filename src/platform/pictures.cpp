@@ -484,6 +484,8 @@ int dxLoadImageSheet(const char* path, int count, int perRow, int rows, int piec
 
 int dxGetImageSize(int handle, int* width, int* height) {
   int w = 0, h = 0;
+  // A picture still loading is waited for: its size is its file's.
+  dxWaitHandleAsyncLoad(handle);
   Picture* p = findPicture(handle);
   if (p) pictureSize(*p, w, h);
   if (width) *width = w;

@@ -68,11 +68,9 @@ TitleSceneData::TitleSceneData()
         "Resource/画像/システム関連/option.png", "Resource/画像/システム関連/game_end.png"}) {
     menuImages.push_back(loadImageInBackground(path));
   }
-}
-
-void TitleSceneData::loadSounds() {
-  if (soundsLoaded) return;
-  soundsLoaded = true;
+  // Queued after the pictures, so the logo's voice, started on the first
+  // frame, usually starts before the music's decoding holds the decoders'
+  // lock.
   bgm = loadSoundInBackground("Resource/音響/BGM/Brindlewick.mp3");
   cursorSound = loadSoundInBackground("Resource/音響/SE/cursol01.wav");
   dxSetSoundVolume(volume(session().seVolume), cursorSound);
@@ -171,16 +169,11 @@ void TitleSceneController::update() {
       dxPlayMusic("Resource/音響/SE/circle_voice.wav", PLAY_BACKGROUND);
       dxSetMusicVolume(volume(session().seVolume));
     }
-    // Queued from the second logo frame on: a decode on a loading thread
-    // holds the decoders' lock, which the voice's start would wait for, and
-    // takes the processor from the first frame being shown.
-    if (d.logoUpdates++ > 0) d.loadSounds();
     // In over frames 0..85, held until 150, out until 201 (the platform clamps).
     const int fi = static_cast<int>(f);
     dxSetBlendMode(BLEND_ALPHA, fi < 150 ? 3 * fi : 5 * (201 - fi));
     return;
   }
-  d.loadSounds();
   if (mode == TITLE_LOGO) {
     mode = TITLE_FADE_IN;
     phaseStart = f;

@@ -27,10 +27,7 @@ class TitleSceneData : public SceneData {
   TitleSceneData();
   ~TitleSceneData() override;
 
-  // Queues the sounds' loads, once.
-  void loadSounds();
-
-  int bgm = -1;
+  int bgm;
   int cursor = MENU_START;
   int logoImage;
   int titleImage;
@@ -38,15 +35,13 @@ class TitleSceneData : public SceneData {
   int upArrowImages[2];         // lit, plain
   int downArrowImages[2];       // lit, plain
   std::vector<int> menuImages;  // in TitleMenuItem order
-  int cursorSound = -1;
-  int startSound = -1;
+  int cursorSound;
+  int startSound;
   unsigned wavePhaseStart = 0;
   unsigned waveAmplitudeStart = 0;
   unsigned char upMoved = 0;
   unsigned char downMoved = 0;
   bool picturesReady = false;  // every picture loaded (or failed)
-  bool soundsLoaded = false;   // their loads queued
-  unsigned logoUpdates = 0;
 };
 
 class TitleSceneDraw : public SceneDraw {
