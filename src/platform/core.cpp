@@ -323,6 +323,14 @@ void pumpAsync() {
   }
 }
 
+bool awaitAsync() {
+  AsyncPool& p = pool();
+  std::unique_lock<std::mutex> lock(p.m);
+  if (p.pending == 0) return false;
+  p.doneCv.wait_for(lock, std::chrono::milliseconds(5), [&] { return !p.done.empty(); });
+  return true;
+}
+
 void asyncShutdown() {
   AsyncPool& p = pool();
   {

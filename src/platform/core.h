@@ -90,6 +90,9 @@ void inputStartup();
 void inputShutdown();
 void asyncShutdown();       // finishes every queued load
 void pumpAsync();           // runs finished loads' main-thread parts
+// Waits (up to a few milliseconds) for a load to finish on a loading thread;
+// false when no load is outstanding at all.
+bool awaitAsync();
 bool handleInputEvent(const SDL_Event& e);  // text fields, controllers
 void inputNewFrame();       // test-key edges for text fields
 void drawScreenLog();       // the dxScreenPrintf lines, before presenting

@@ -106,6 +106,7 @@ int dxEnd();
 // ----------------------------------------------- drawing state and primitives
 
 int dxSetBlendMode(int mode, int param);  // param clamped to 0..255
+int dxGetDrawBlendMode(int* mode, int* param);
 int dxSetDrawBrightness(int r, int g, int b);
 int dxSetTextureFilter(int mode);  // 1 bilinear, 0 nearest
 int dxGetColor(int r, int g, int b);  // packed 0x00RRGGBB
@@ -244,6 +245,9 @@ bool dxListFolder(const char* folder, std::vector<std::string>& names);
 
 int dxSetAsyncLoad(int flag);
 int dxGetAsyncLoadCount();
+// Waits until a picture loading on the loading threads is ready to draw
+// (at once for one already loaded). -1 for an unknown handle.
+int dxWaitHandleAsyncLoad(int handle);
 
 // ------------------------------------------------- memory, lock, log, debug
 

@@ -375,6 +375,12 @@ int dxSetBlendMode(int mode, int param) {
   return 0;
 }
 
+int dxGetDrawBlendMode(int* mode, int* param) {
+  if (mode) *mode = state().blendMode;
+  if (param) *param = state().blendParam;
+  return 0;
+}
+
 int dxSetDrawBrightness(int r, int g, int b) {
   auto& s = state();
   s.brightR = platform::core::clamp255(r);
@@ -414,6 +420,17 @@ int dxLoadImage(const char* path, int flag) {
   pictures()[h].texels = texels;
   platform::rememberHandlePath(h, path);
   return h;
+}
+
+int dxWaitHandleAsyncLoad(int handle) {
+  Picture* p = findPicture(handle);
+  if (!p) return -1;
+  const std::shared_ptr<Texels> texels = p->texels;
+  while (texels->pending) {
+    platform::core::pumpAsync();
+    if (!texels->pending || !platform::core::awaitAsync()) break;
+  }
+  return 0;
 }
 
 int dxLoadImageWithOption(const char* path, int option) {
@@ -467,6 +484,8 @@ int dxLoadImageSheet(const char* path, int count, int perRow, int rows, int piec
 
 int dxGetImageSize(int handle, int* width, int* height) {
   int w = 0, h = 0;
+  // A picture still loading is waited for: its size is its file's.
+  dxWaitHandleAsyncLoad(handle);
   Picture* p = findPicture(handle);
   if (p) pictureSize(*p, w, h);
   if (width) *width = w;

@@ -1,9 +1,9 @@
 #include "shell/game.h"
 
 #include "platform/dx.h"
-#include "shell/session.h"
 #include "shell/keys.h"
 #include "shell/scene_factory.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 #ifndef BRINDLEWICK_ARCHIVE_KEY
@@ -16,7 +16,7 @@ Session Game::sessionState;
 Session& session() { return Game::sessionState; }
 
 const char* const kPrivateFonts[5] = {
-    "Font/slayer11.ttf", "Font/cinecaption227.ttf", "Font/mobog.ttc",
+    "Font/slayer11.ttf",          "Font/cinecaption227.ttf", "Font/mobog.ttc",
     "Font/AK-Japonesque149f.TTF", "Font/RiiPopkkR.otf",
 };
 
@@ -38,10 +38,9 @@ struct PadFold {
   int key;
 };
 constexpr PadFold kPadFolds[] = {
-    {PAD_UP, DIK_UP},         {PAD_RIGHT, DIK_RIGHT},       {PAD_DOWN, DIK_DOWN},
-    {PAD_LEFT, DIK_LEFT},     {PAD_BUTTON_1, DIK_V},        {PAD_BUTTON_2, DIK_Z},
-    {PAD_BUTTON_3, DIK_X},    {PAD_BUTTON_4, DIK_C},        {PAD_BUTTON_5, DIK_M},
-    {PAD_BUTTON_6, DIK_RCONTROL}, {PAD_BUTTON_4, DIK_B},
+    {PAD_UP, DIK_UP},      {PAD_RIGHT, DIK_RIGHT},       {PAD_DOWN, DIK_DOWN},  {PAD_LEFT, DIK_LEFT},
+    {PAD_BUTTON_1, DIK_V}, {PAD_BUTTON_2, DIK_Z},        {PAD_BUTTON_3, DIK_X}, {PAD_BUTTON_4, DIK_C},
+    {PAD_BUTTON_5, DIK_M}, {PAD_BUTTON_6, DIK_RCONTROL}, {PAD_BUTTON_4, DIK_B},
 };
 
 }  // namespace
@@ -158,8 +157,6 @@ bool fontRegistered[5] = {};
 void Game::startUp() {
   for (int i = 0; i < 5; ++i) fontRegistered[i] = dxAddFontFile(kPrivateFonts[i]) == 1;
   setupPlatform();
-  lastTickUs = dxGetMicroseconds();
-  dxTakeWaitIdleMicroseconds();
   delete fps_;
   fps_ = new FpsState();
   slowCount = 0;
@@ -168,6 +165,10 @@ void Game::startUp() {
   title->game = this;
   sceneStack->slots[0] = title;
   title->updateFlag = 1;
+  // The frame clock starts once the title is built: its loading is no part
+  // of the first frame, which would otherwise always be skipped as slow.
+  lastTickUs = dxGetMicroseconds();
+  dxTakeWaitIdleMicroseconds();
 }
 
 bool Game::iterate() {

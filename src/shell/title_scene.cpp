@@ -4,11 +4,10 @@
 
 #include "platform/dx.h"
 #include "shell/game.h"
-#include "shell/session.h"
 #include "shell/keys.h"
 #include "shell/scene_factory.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
-
 
 namespace {
 
@@ -33,10 +32,10 @@ constexpr StageJump kStageJumps[] = {
     {DIK_Q, "STAGE11"}, {DIK_W, "STAGE12"}, {DIK_E, "STAGE13"},
 };
 
-// The title's sounds are decoded on the loading threads, while the title's
-// pictures load: decoding the music took longer than the rest of the start.
-// Nothing of them is heard before the logo has shown; a sound still loading
-// does not play, and the music is started again every frame until it does.
+// The title's sounds are decoded on the loading threads: decoding the music
+// took longer than the rest of the start. Nothing of them is heard before the
+// logo has shown; a sound still loading does not play, and the music is
+// started again every frame until it does.
 int loadSoundInBackground(const char* path) {
   dxSetAsyncLoad(1);
   const int handle = loadSound(path);
@@ -44,22 +43,35 @@ int loadSoundInBackground(const char* path) {
   return handle;
 }
 
+// The pictures load there too, so the window shows at once: the first frame
+// draws the logo fully transparent, and the draw waits for them only when
+// one would be seen.
+int loadImageInBackground(const char* path) {
+  dxSetAsyncLoad(1);
+  const int handle = dxLoadImage(path, 0);
+  dxSetAsyncLoad(0);
+  return handle;
+}
+
 }  // namespace
 
 TitleSceneData::TitleSceneData()
-    : bgm(loadSoundInBackground("Resource/音響/BGM/Brindlewick.mp3")),
-      logoImage(dxLoadImage("Resource/画像/背景/circle_logo.png", 0)),
-      titleImage(dxLoadImage("Resource/画像/背景/title.png", 0)),
-      titleLogoImage(dxLoadImage("Resource/画像/背景/title_logo.png", 0)) {
-  upArrowImages[0] = dxLoadImage("Resource/画像/システム関連/up_light.png", 0);
-  upArrowImages[1] = dxLoadImage("Resource/画像/システム関連/up.png", 0);
-  downArrowImages[0] = dxLoadImage("Resource/画像/システム関連/down_light.png", 0);
-  downArrowImages[1] = dxLoadImage("Resource/画像/システム関連/down.png", 0);
+    : logoImage(loadImageInBackground("Resource/画像/背景/circle_logo.png")),
+      titleImage(loadImageInBackground("Resource/画像/背景/title.png")),
+      titleLogoImage(loadImageInBackground("Resource/画像/背景/title_logo.png")) {
+  upArrowImages[0] = loadImageInBackground("Resource/画像/システム関連/up_light.png");
+  upArrowImages[1] = loadImageInBackground("Resource/画像/システム関連/up.png");
+  downArrowImages[0] = loadImageInBackground("Resource/画像/システム関連/down_light.png");
+  downArrowImages[1] = loadImageInBackground("Resource/画像/システム関連/down.png");
   for (const char* path :
        {"Resource/画像/システム関連/start.png", "Resource/画像/システム関連/collection.png",
         "Resource/画像/システム関連/option.png", "Resource/画像/システム関連/game_end.png"}) {
-    menuImages.push_back(dxLoadImage(path, 0));
+    menuImages.push_back(loadImageInBackground(path));
   }
+  // Queued after the pictures, so the logo's voice, started on the first
+  // frame, usually starts before the music's decoding holds the decoders'
+  // lock.
+  bgm = loadSoundInBackground("Resource/音響/BGM/Brindlewick.mp3");
   cursorSound = loadSoundInBackground("Resource/音響/SE/cursol01.wav");
   dxSetSoundVolume(volume(session().seVolume), cursorSound);
   startSound = loadSoundInBackground("Resource/音響/SE/game_start.wav");
@@ -86,6 +98,7 @@ void TitleSceneDraw::draw(int mode) {
   dxSetSoundVolume(volume(session().bgmVolume), d.bgm);
   dxSetSoundVolume(volume(session().seVolume), d.cursorSound);
 
+  awaitPictures();
   if (mode == TITLE_LOGO && f < kLogoEnd) {
     dxDrawImage(0, 0, d.logoImage, 1);
     return;
@@ -100,6 +113,20 @@ void TitleSceneDraw::draw(int mode) {
   dxDrawImage(285, 500, d.menuImages[static_cast<size_t>(d.cursor)], 1);
   dxDrawImage(380, 480, d.upArrowImages[d.upMoved], 1);
   dxDrawImage(380, 560, d.downArrowImages[d.downMoved], 1);
+}
+
+void TitleSceneDraw::awaitPictures() {
+  TitleSceneData& d = *title_;
+  if (d.picturesReady) return;
+  int blend = BLEND_NONE, alpha = 255;
+  dxGetDrawBlendMode(&blend, &alpha);
+  if (blend == BLEND_ALPHA && alpha == 0) return;  // nothing would be seen yet
+  for (int image : {d.logoImage, d.titleImage, d.titleLogoImage, d.upArrowImages[0], d.upArrowImages[1],
+                    d.downArrowImages[0], d.downArrowImages[1]}) {
+    dxWaitHandleAsyncLoad(image);
+  }
+  for (int image : d.menuImages) dxWaitHandleAsyncLoad(image);
+  d.picturesReady = true;
 }
 
 void TitleSceneDraw::drawWave(int amplitude, int factor) {

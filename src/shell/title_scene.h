@@ -41,6 +41,7 @@ class TitleSceneData : public SceneData {
   unsigned waveAmplitudeStart = 0;
   unsigned char upMoved = 0;
   unsigned char downMoved = 0;
+  bool picturesReady = false;  // every picture loaded (or failed)
 };
 
 class TitleSceneDraw : public SceneDraw {
@@ -51,6 +52,9 @@ class TitleSceneDraw : public SceneDraw {
   void drawWave(int amplitude, int factor);
 
  private:
+  // Waits for the pictures still loading once a draw would show them.
+  void awaitPictures();
+
   TitleSceneData* title_;
 };
 

@@ -468,3 +468,20 @@ TEST(Fonts, RegisteredFilesAreFoundByTheirFamilyNames) {
 }
 
 }  // namespace
+
+// A picture loading on the loading threads draws nothing until it is ready;
+// waiting for it by its handle makes the very next draw show it.
+TEST_F(DrawTest, PictureWaitedForByHandleIsDrawnAtOnce) {
+  const std::string path = dir + "background_load.png";
+  ASSERT_TRUE(writePng(path, 8, 8, std::vector<uint32_t>(64, 0xFFC83200)));
+  dxSetAsyncLoad(1);
+  const int h = dxLoadImage(game(path).c_str());
+  dxSetAsyncLoad(0);
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(dxWaitHandleAsyncLoad(h), 0);
+  dxSetBlendMode(BLEND_NONE, 255);
+  dxDrawImage(20, 20, h, 0);
+  expectRgb(pixelAt(flip(), 23, 23), 200, 50, 0, "waited-for picture");
+  EXPECT_EQ(dxWaitHandleAsyncLoad(h), 0) << "a loaded picture needs no wait";
+  EXPECT_EQ(dxWaitHandleAsyncLoad(h + 1000), -1);
+}

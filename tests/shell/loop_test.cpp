@@ -6,9 +6,9 @@
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "shell/game.h"
-#include "shell/session.h"
 #include "shell/layer.h"
 #include "shell/scene_factory.h"
+#include "shell/session.h"
 #include "support/headless.h"
 
 namespace {
@@ -241,6 +241,31 @@ TEST(GameRun, EmptySceneRunsUntilTheWindowCloses) {
   Game game;
   game.run();
   EXPECT_GE(game.drawnFrames, 4u);
+  game.clearScenes();
+}
+
+// A title that takes a while to load (40 virtual ms) is still shown on the
+// first frame: its loading is no part of that frame's time.
+TEST(GameStart, SlowTitleLoadDoesNotSkipTheFirstFrame) {
+  testsupport::useHeadlessDrivers();
+  dxtest::useVirtualClock(true);
+  dxtest::setClock(1000);
+  dxtest::clearKeys();
+  dxtest::setWindowActive(true);
+  session().debugMode = false;
+  const SceneFactory saved = sceneFactory();
+  sceneFactory().title = [](Game* g) -> SceneController* {
+    dxtest::advanceClock(40);
+    return new TimedScene(g);
+  };
+  Game game;
+  game.startUp();
+  sceneFactory() = saved;
+  ASSERT_EQ(dxProcessMessages(), 0);
+  ASSERT_TRUE(game.iterate());
+  EXPECT_EQ(game.slowCount, 0);
+  EXPECT_EQ(game.drawnFrames, 1u);
+  game.shutDown();
   game.clearScenes();
 }
 

@@ -148,6 +148,7 @@ int firstFrame(const Options& o, long long mainUs) {
     dxSetWindowMode(1);
     dxSetScreenMode(800, 600, 32, 60);
     dxStart();
+    const long long startedUs = realUs();
     dxSetDrawTarget(SCREEN_BACK);
     if (dxProcessMessages() != 0) {
       std::fprintf(stderr, "pacing: the platform did not start\n");
@@ -156,20 +157,28 @@ int firstFrame(const Options& o, long long mainUs) {
     dxClearScreen();
     dxFlipScreen();
     shownUs = realUs();
+    std::printf("start-up %.2f ms, frame %.2f ms\n", ms(startedUs - mainUs), ms(shownUs - startedUs));
     dxEnd();
   } else {
     startGameServices();
+    const long long servicesUs = realUs();
     dxtest::clearKeys();
     Game game;
     game.startUp();
+    const long long startedUs = realUs();
     if (dxProcessMessages() != 0) {
       std::fprintf(stderr, "pacing: the platform did not start\n");
       return 1;
     }
-    for (int i = 0; i < 600 && dxtest::presentedFrames() == 0; ++i) {
+    int iterations = 0;
+    for (; iterations < 600 && dxtest::presentedFrames() == 0; ++iterations) {
       if (!game.iterate()) break;
     }
     shownUs = realUs();
+    // Where the start went: the game's services (save data, file router),
+    // the platform and the title scene, then the loop up to the first frame.
+    std::printf("services %.2f ms, start-up %.2f ms, %d iteration(s) %.2f ms\n", ms(servicesUs - mainUs),
+                ms(startedUs - servicesUs), iterations, ms(shownUs - startedUs));
     game.shutDown();
     game.clearScenes();
   }
