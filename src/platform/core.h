@@ -83,24 +83,23 @@ void traceDraw(const dxtest::DrawCall& call);
 dxtest::DrawCall makeCall(const char* op, int handle);
 
 // Lifecycle pieces of the other core files.
-void picturesShutdown();    // deletes every picture and movie texture
-void textShutdown();        // fonts, cached text, text fields
+void picturesShutdown();  // deletes every picture and movie texture
+void textShutdown();      // fonts, cached text, text fields
 void textStartup();
 void inputStartup();
 void inputShutdown();
-void asyncShutdown();       // finishes every queued load
-void pumpAsync();           // runs finished loads' main-thread parts
+void asyncShutdown();  // finishes every queued load
+void pumpAsync();      // runs finished loads' main-thread parts
 // Waits (up to a few milliseconds) for a load to finish on a loading thread;
 // false when no load is outstanding at all.
 bool awaitAsync();
 bool handleInputEvent(const SDL_Event& e);  // text fields, controllers
-void inputNewFrame();       // test-key edges for text fields
-void drawScreenLog();       // the dxScreenPrintf lines, before presenting
+void inputNewFrame();                       // test-key edges for text fields
+void drawScreenLog();                       // the dxScreenPrintf lines, before presenting
 void resetDrawState();
 
 // Text helpers shared with the screen log and the text field.
-void drawTextRaw(int x, int y, const std::string& sjis, int colour, int edgeColour, int font,
-                 bool trace);
+void drawTextRaw(int x, int y, const std::string& sjis, int colour, int edgeColour, int font, bool trace);
 bool textFieldActive();
 // The font file a face name resolves to (registered files, then fontconfig,
 // then the default face).

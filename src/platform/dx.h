@@ -62,25 +62,86 @@ enum { TEXT_INPUT_NONE = -1, TEXT_INPUT_EDITING = 0, TEXT_INPUT_CONFIRMED = 1, T
 // DirectInput key codes, the indices of the 256-byte keyboard snapshot.
 enum {
   DIK_ESCAPE = 1,
-  DIK_1 = 2, DIK_2 = 3, DIK_3 = 4, DIK_4 = 5, DIK_5 = 6,
-  DIK_6 = 7, DIK_7 = 8, DIK_8 = 9, DIK_9 = 10, DIK_0 = 11,
-  DIK_MINUS = 12, DIK_EQUALS = 13, DIK_BACK = 14, DIK_TAB = 15,
-  DIK_Q = 16, DIK_W = 17, DIK_E = 18, DIK_R = 19, DIK_T = 20,
-  DIK_Y = 21, DIK_U = 22, DIK_I = 23, DIK_O = 24, DIK_P = 25,
-  DIK_LBRACKET = 26, DIK_RBRACKET = 27, DIK_RETURN = 28, DIK_LCONTROL = 29,
-  DIK_A = 30, DIK_S = 31, DIK_D = 32, DIK_F = 33, DIK_G = 34,
-  DIK_H = 35, DIK_J = 36, DIK_K = 37, DIK_L = 38,
-  DIK_SEMICOLON = 39, DIK_APOSTROPHE = 40, DIK_GRAVE = 41, DIK_LSHIFT = 42, DIK_BACKSLASH = 43,
-  DIK_Z = 44, DIK_X = 45, DIK_C = 46, DIK_V = 47, DIK_B = 48,
-  DIK_N = 49, DIK_M = 50,
-  DIK_COMMA = 51, DIK_PERIOD = 52, DIK_SLASH = 53, DIK_RSHIFT = 54,
-  DIK_MULTIPLY = 55, DIK_LMENU = 56, DIK_SPACE = 57, DIK_CAPITAL = 58,
-  DIK_F1 = 59, DIK_F2 = 60, DIK_F3 = 61, DIK_F4 = 62, DIK_F5 = 63,
-  DIK_F6 = 64, DIK_F7 = 65, DIK_F8 = 66, DIK_F9 = 67, DIK_F10 = 68,
-  DIK_NUMPADENTER = 156, DIK_RCONTROL = 157,
+  DIK_1 = 2,
+  DIK_2 = 3,
+  DIK_3 = 4,
+  DIK_4 = 5,
+  DIK_5 = 6,
+  DIK_6 = 7,
+  DIK_7 = 8,
+  DIK_8 = 9,
+  DIK_9 = 10,
+  DIK_0 = 11,
+  DIK_MINUS = 12,
+  DIK_EQUALS = 13,
+  DIK_BACK = 14,
+  DIK_TAB = 15,
+  DIK_Q = 16,
+  DIK_W = 17,
+  DIK_E = 18,
+  DIK_R = 19,
+  DIK_T = 20,
+  DIK_Y = 21,
+  DIK_U = 22,
+  DIK_I = 23,
+  DIK_O = 24,
+  DIK_P = 25,
+  DIK_LBRACKET = 26,
+  DIK_RBRACKET = 27,
+  DIK_RETURN = 28,
+  DIK_LCONTROL = 29,
+  DIK_A = 30,
+  DIK_S = 31,
+  DIK_D = 32,
+  DIK_F = 33,
+  DIK_G = 34,
+  DIK_H = 35,
+  DIK_J = 36,
+  DIK_K = 37,
+  DIK_L = 38,
+  DIK_SEMICOLON = 39,
+  DIK_APOSTROPHE = 40,
+  DIK_GRAVE = 41,
+  DIK_LSHIFT = 42,
+  DIK_BACKSLASH = 43,
+  DIK_Z = 44,
+  DIK_X = 45,
+  DIK_C = 46,
+  DIK_V = 47,
+  DIK_B = 48,
+  DIK_N = 49,
+  DIK_M = 50,
+  DIK_COMMA = 51,
+  DIK_PERIOD = 52,
+  DIK_SLASH = 53,
+  DIK_RSHIFT = 54,
+  DIK_MULTIPLY = 55,
+  DIK_LMENU = 56,
+  DIK_SPACE = 57,
+  DIK_CAPITAL = 58,
+  DIK_F1 = 59,
+  DIK_F2 = 60,
+  DIK_F3 = 61,
+  DIK_F4 = 62,
+  DIK_F5 = 63,
+  DIK_F6 = 64,
+  DIK_F7 = 65,
+  DIK_F8 = 66,
+  DIK_F9 = 67,
+  DIK_F10 = 68,
+  DIK_NUMPADENTER = 156,
+  DIK_RCONTROL = 157,
   DIK_RMENU = 184,
-  DIK_HOME = 199, DIK_UP = 200, DIK_PRIOR = 201, DIK_LEFT = 203, DIK_RIGHT = 205,
-  DIK_END = 207, DIK_DOWN = 208, DIK_NEXT = 209, DIK_INSERT = 210, DIK_DELETE = 211,
+  DIK_HOME = 199,
+  DIK_UP = 200,
+  DIK_PRIOR = 201,
+  DIK_LEFT = 203,
+  DIK_RIGHT = 205,
+  DIK_END = 207,
+  DIK_DOWN = 208,
+  DIK_NEXT = 209,
+  DIK_INSERT = 210,
+  DIK_DELETE = 211,
 };
 
 // ------------------------------------------------- window, screen, lifecycle
@@ -95,9 +156,9 @@ int dxSetRunWhileInactive(int flag);
 int dxSetModeChangeResetsGraphics(int flag);
 int dxSetDrawArea(int x1, int y1, int x2, int y2);
 int dxSetDrawTarget(int target);
-int dxStart();  // 0 on success, -1 on failure (then dxProcessMessages reports it)
+int dxStart();            // 0 on success, -1 on failure (then dxProcessMessages reports it)
 int dxProcessMessages();  // non-zero: stop (window closed or platform error)
-int dxClearScreen();  // non-zero: stop
+int dxClearScreen();      // non-zero: stop
 int dxFlipScreen();
 int dxIsWindowActive();
 int dxGetScreenSize(int* width, int* height);
@@ -108,7 +169,7 @@ int dxEnd();
 int dxSetBlendMode(int mode, int param);  // param clamped to 0..255
 int dxGetDrawBlendMode(int* mode, int* param);
 int dxSetDrawBrightness(int r, int g, int b);
-int dxSetTextureFilter(int mode);  // 1 bilinear, 0 nearest
+int dxSetTextureFilter(int mode);     // 1 bilinear, 0 nearest
 int dxGetColor(int r, int g, int b);  // packed 0x00RRGGBB
 int dxDrawImage(int x, int y, int handle, int trans);
 int dxDrawImageMirrored(int x, int y, int handle, int trans);
@@ -118,25 +179,22 @@ int dxDrawImagePart(int x, int y, int srcX, int srcY, int width, int height, int
 int dxDrawImageRotated(int x, int y, int pivotX, int pivotY, double scale, double angle, int handle,
                        int trans, int mirror);
 // Corners top-left, top-right, bottom-right, bottom-left.
-int dxDrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int handle,
-                    int trans);
+int dxDrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int handle, int trans);
 // Per-pixel opacity max(0, min(255, v + 256 - 2 * border)) / 255, v the rule
 // picture's value at that pixel; borderRange is 255 in every call.
-int dxDrawImageRuleWipe(int x, int y, int handle, int trans, int ruleHandle, int border,
-                        int borderRange);
+int dxDrawImageRuleWipe(int x, int y, int handle, int trans, int ruleHandle, int border, int borderRange);
 int dxDrawBox(int x1, int y1, int x2, int y2, int colour, int fill);
 
 // ------------------------------------------------------------------ pictures
 
 int dxLoadImage(const char* path, int flag = 0);  // also opens an .ogv movie
 // Cuts the sheet row by row into count handles; on failure every entry is -1.
-int dxLoadImageSheet(const char* path, int count, int perRow, int rows, int pieceWidth,
-                     int pieceHeight, int* handles, int flag = 0);
+int dxLoadImageSheet(const char* path, int count, int perRow, int rows, int pieceWidth, int pieceHeight,
+                     int* handles, int flag = 0);
 // Loads a picture kept in memory for per-pixel use (the rule picture of a wipe).
 int dxLoadImageWithOption(const char* path, int option = 0);
 int dxGetImageSize(int handle, int* width, int* height);  // 0 x 0 for a bad handle
-int dxApplyImageFilter(int handle, int filter, int hueMode, int hue, int saturation,
-                       int brightness);
+int dxApplyImageFilter(int handle, int filter, int hueMode, int hue, int saturation, int brightness);
 int dxDeleteImage(int handle, int flag = 0);
 int dxDeleteImageSheet(int firstHandle);
 int dxDeleteAllImages(int flag = 0);  // the movie included
@@ -146,8 +204,8 @@ int dxDeleteAllImages(int flag = 0);  // the movie included
 int dxSetDefaultFontType(int type);
 int dxSetDefaultFontSize(int size);
 int dxSetDefaultFontFace(const char* face, int charset = -1);  // null or "" = the default face
-int dxCreateFont(const char* face, int size, int thickness, int type, int charset = -1,
-                 int edgeSize = -1, int italic = 0, int handle = -1);
+int dxCreateFont(const char* face, int size, int thickness, int type, int charset = -1, int edgeSize = -1,
+                 int italic = 0, int handle = -1);
 int dxDeleteHandle(int handle);  // closes a file or deletes a font
 int dxResetFonts();
 int dxDrawText(int x, int y, const char* text, int colour, int edgeColour = 0);
@@ -189,8 +247,7 @@ int dxGetJoypadState(int padId);
 int dxGetMousePosition(int* x, int* y);  // in 800 x 600 game coordinates
 int dxGetMouseButtons();
 int dxSetImeEnabled(int flag);
-int dxCreateTextInput(int maxLength, int cancelValid, int singleByteOnly, int numberOnly,
-                      int flag);
+int dxCreateTextInput(int maxLength, int cancelValid, int singleByteOnly, int numberOnly, int flag);
 int dxActivateTextInput(int handle);
 int dxSetTextInputText(int handle, const char* text);
 int dxGetTextInputState(int handle);
@@ -213,7 +270,7 @@ long long dxTakeWaitIdleMicroseconds();
 // ------------------------------------------------ routed files (path-based)
 
 int dxOpenFile(const char* path, int flag = 0);  // 0 when it cannot be opened
-long long dxGetFileSize(const char* path);  // -1 when it cannot be opened
+long long dxGetFileSize(const char* path);       // -1 when it cannot be opened
 long long dxReadFile(void* buffer, long long size, int handle);
 int dxSetArchiveExtension(const char* extension);
 int dxSetArchiveKey(const char* key);
@@ -227,7 +284,7 @@ int dxOpenPlainFile(const char* path, int cacheFlag, int readOnly, int asyncFlag
 size_t dxReadPlainFile(void* buffer, size_t size, int handle);
 int dxSeekPlainFile(int handle, long long offset, int origin);
 long long dxTellPlainFile(int handle);
-int dxPlainFileEof(int handle);  // -1 at the end, 0 otherwise
+int dxPlainFileEof(int handle);   // -1 at the end, 0 otherwise
 int dxPlainFileIdle(int handle);  // 1 when no read is pending
 int dxClosePlainFile(int handle);
 

@@ -15,10 +15,8 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
 bool writeJpeg(const std::string& path, int width, int height, const std::vector<uint32_t>& rgba,
                int quality = 90);
 // 16-bit PCM, interleaved when channels is 2.
-bool writeWav(const std::string& path, int sampleRate, int channels,
-              const std::vector<int16_t>& samples);
-bool writeMp3(const std::string& path, int sampleRate, int channels,
-              const std::vector<int16_t>& samples);
+bool writeWav(const std::string& path, int sampleRate, int channels, const std::vector<int16_t>& samples);
+bool writeMp3(const std::string& path, int sampleRate, int channels, const std::vector<int16_t>& samples);
 // Ogg Theora video with Vorbis sound. frame(i, rgba) fills frame i (width *
 // height pixels); audio is 16-bit PCM at sampleRate, mono.
 bool writeOgv(const std::string& path, int width, int height, int fps, int frameCount,

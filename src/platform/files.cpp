@@ -275,9 +275,7 @@ int plainFindFirst(const char* pattern, void* info) {
   }
   ::closedir(d);
   std::sort(fs.entries.begin(), fs.entries.end(),
-            [](const StreamFindInfo& a, const StreamFindInfo& b) {
-              return std::strcmp(a.name, b.name) < 0;
-            });
+            [](const StreamFindInfo& a, const StreamFindInfo& b) { return std::strcmp(a.name, b.name) < 0; });
   if (fs.entries.empty()) return -1;
   const int h = platform::newHandle(platform::HANDLE_PLAIN_FILE);
   {
@@ -294,7 +292,7 @@ int plainFindClose(int h) {
 }
 
 const StreamFunctionTable g_plainTable = {
-    plainOpen, plainClose,   plainTell,      plainSeek,     plainRead,      plainEof,
+    plainOpen, plainClose,  plainTell,   plainSeek,      plainRead,     plainEof,
     plainIdle, plainSetDir, plainGetDir, plainFindFirst, plainFindNext, plainFindClose,
 };
 
@@ -659,9 +657,7 @@ bool dxListFolder(const char* folder, std::vector<std::string>& names) {
 
 void* dxAlloc(size_t size, const char* file, int line) { return std::malloc(size ? size : 1); }
 
-void* dxAllocZeroed(size_t size, const char* file, int line) {
-  return std::calloc(size ? size : 1, 1);
-}
+void* dxAllocZeroed(size_t size, const char* file, int line) { return std::calloc(size ? size : 1, 1); }
 
 void dxFree(void* block) { std::free(block); }
 

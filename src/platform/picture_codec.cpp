@@ -4,8 +4,8 @@
 #include <png.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -167,8 +167,7 @@ bool decodeJpeg(const unsigned char* data, size_t size, Pixels& out, std::string
     error = "no jpeg header";
     return false;
   }
-  if (cinfo.image_width == 0 || cinfo.image_height == 0 ||
-      cinfo.image_width > (JDIMENSION)kMaxPictureSide ||
+  if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > (JDIMENSION)kMaxPictureSide ||
       cinfo.image_height > (JDIMENSION)kMaxPictureSide) {
     jpeg_destroy_decompress(&cinfo);
     error = "bad size";
@@ -205,8 +204,7 @@ bool decodeJpeg(const unsigned char* data, size_t size, Pixels& out, std::string
     if (jpeg_read_scanlines(&cinfo, &rp, 1) != 1) break;
     uint32_t* dst = result.argb.data() + (size_t)y * w;
     for (int x = 0; x < w; ++x) {
-      dst[x] = 0xFF000000u | ((uint32_t)row[x * 3] << 16) | ((uint32_t)row[x * 3 + 1] << 8) |
-               row[x * 3 + 2];
+      dst[x] = 0xFF000000u | ((uint32_t)row[x * 3] << 16) | ((uint32_t)row[x * 3 + 1] << 8) | row[x * 3 + 2];
     }
   }
   jpeg_finish_decompress(&cinfo);
@@ -333,8 +331,8 @@ bool decodePicture(const unsigned char* data, size_t size, Pixels& out, std::str
   return false;
 }
 
-void applyHsb(uint32_t* argb, int stride, int width, int height, int hueMode, int hue,
-              int saturation, int brightness) {
+void applyHsb(uint32_t* argb, int stride, int width, int height, int hueMode, int hue, int saturation,
+              int brightness) {
   // Brightness works in 1/256 steps of the 0..255 parameter.
   // Beyond +-255 it would push channels out of their byte.
   const int step = std::clamp((int)((double)brightness / 255.0 * 256.0), -256, 256);

@@ -49,8 +49,8 @@ bool decodePicture(const unsigned char* data, size_t size, Pixels& out, std::str
 
 // The HSB picture filter on a rectangle of pixels: brightness step first,
 // then the hue turn (or set), then saturation (HSL model).
-void applyHsb(uint32_t* argb, int stride, int width, int height, int hueMode, int hue,
-              int saturation, int brightness);
+void applyHsb(uint32_t* argb, int stride, int width, int height, int hueMode, int hue, int saturation,
+              int brightness);
 
 // Opacity 0..255 of a rule-wipe pixel with rule value v at border b.
 inline int ruleOpacity(int v, int border) {

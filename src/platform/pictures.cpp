@@ -1,5 +1,7 @@
 // Pictures (loading, sheets, movies, the HSB filter) and every picture and
 // box draw with the blend mode, parameter and brightness in force.
+#include "platform/pictures.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -12,7 +14,6 @@
 #include "platform/core.h"
 #include "platform/internal.h"
 #include "platform/picture_codec.h"
-#include "platform/pictures.h"
 #include "platform/stream.h"
 
 using platform::core::state;
@@ -147,8 +148,7 @@ SDL_Texture* textureOf(Texels& t, bool opaque) {
     if (t.opaque) SDL_DestroyTexture(t.opaque);
     t.opaque = nullptr;
     if (!t.tex) {
-      t.tex = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.w,
-                                t.h);
+      t.tex = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.w, t.h);
       if (!t.tex) {
         std::fprintf(stderr, "platform: cannot make a texture: %s\n", SDL_GetError());
         return nullptr;
@@ -168,8 +168,7 @@ SDL_Texture* textureOf(Texels& t, bool opaque) {
     std::vector<uint32_t> solid(t.px);
     releasePixels(t);
     for (auto& p : solid) p |= 0xFF000000u;
-    t.opaque = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                 t.w, t.h);
+    t.opaque = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.w, t.h);
     if (!t.opaque) return t.tex;
     SDL_UpdateTexture(t.opaque, nullptr, solid.data(), t.w * 4);
   }
@@ -233,8 +232,8 @@ SDL_Texture* prepareMirrored(Picture& p, bool trans, SDL_Rect& src, bool& mirror
   return flipped;
 }
 
-void traceCorners(dxtest::DrawCall& c, double x0, double y0, double x1, double y1, double x2,
-                  double y2, double x3, double y3) {
+void traceCorners(dxtest::DrawCall& c, double x0, double y0, double x1, double y1, double x2, double y2,
+                  double x3, double y3) {
   const double xs[4] = {x0, x1, x2, x3};
   const double ys[4] = {y0, y1, y2, y3};
   for (int i = 0; i < 4; ++i) {
@@ -252,8 +251,7 @@ void traceRect(const char* op, int handle, int x, int y, int w, int h) {
 
 // Draws a textured parallelogram (or any quad, as two triangles). Corners
 // TL, TR, BR, BL; uv the matching texture corners.
-void drawQuad(SDL_Texture* tex, const SDL_Rect& src, const float xs[4], const float ys[4],
-              bool mirror) {
+void drawQuad(SDL_Texture* tex, const SDL_Rect& src, const float xs[4], const float ys[4], bool mirror) {
   int tw = 0, th = 0;
   SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
   if (tw <= 0 || th <= 0) return;
@@ -292,8 +290,8 @@ void dropHandles(const std::vector<int>& handles, const std::shared_ptr<Texels>&
 
 // Loads a picture (or a sheet's pixels) now, or queues it when async loading
 // is on. onDone runs on the main thread with the result.
-void loadInto(const std::string& path, std::shared_ptr<Texels> texels,
-              std::function<bool(Texels&)> check, std::vector<int> handles) {
+void loadInto(const std::string& path, std::shared_ptr<Texels> texels, std::function<bool(Texels&)> check,
+              std::vector<int> handles) {
   texels->path = path;
   if (!platform::asyncLoadEnabled()) {
     platform::Pixels p;
@@ -438,8 +436,8 @@ int dxLoadImageWithOption(const char* path, int option) {
   return dxLoadImage(path, 0);
 }
 
-int dxLoadImageSheet(const char* path, int count, int perRow, int rows, int pieceWidth,
-                     int pieceHeight, int* handles, int flag) {
+int dxLoadImageSheet(const char* path, int count, int perRow, int rows, int pieceWidth, int pieceHeight,
+                     int* handles, int flag) {
   if (!handles || count <= 0) return -1;
   for (int i = 0; i < count; ++i) handles[i] = -1;
   if (!path || !*path || perRow <= 0 || rows <= 0 || pieceWidth <= 0 || pieceHeight <= 0 ||
@@ -455,8 +453,8 @@ int dxLoadImageSheet(const char* path, int count, int perRow, int rows, int piec
   const int needH = rows * pieceHeight;
   auto bigEnough = [needW, needH, path = std::string(path)](Texels& t) {
     if (t.w >= needW && t.h >= needH) return true;
-    platform::warnOnce("platform: sheet " + dxNativePath(path.c_str()) + " is " + std::to_string(t.w) +
-                       "x" + std::to_string(t.h) + ", smaller than " + std::to_string(needW) + "x" +
+    platform::warnOnce("platform: sheet " + dxNativePath(path.c_str()) + " is " + std::to_string(t.w) + "x" +
+                       std::to_string(t.h) + ", smaller than " + std::to_string(needW) + "x" +
                        std::to_string(needH));
     return false;
   };
@@ -464,7 +462,8 @@ int dxLoadImageSheet(const char* path, int count, int perRow, int rows, int piec
   if (!texels->pending && (texels->px.empty() || !bigEnough(*texels))) return -1;
   texels->pieces.reserve((size_t)count);
   for (int i = 0; i < count; ++i) {
-    texels->pieces.push_back(SDL_Rect{(i % perRow) * pieceWidth, (i / perRow) * pieceHeight, pieceWidth, pieceHeight});
+    texels->pieces.push_back(
+        SDL_Rect{(i % perRow) * pieceWidth, (i / perRow) * pieceHeight, pieceWidth, pieceHeight});
   }
   for (int i = 0; i < count; ++i) {
     Picture p;
@@ -493,8 +492,7 @@ int dxGetImageSize(int handle, int* width, int* height) {
   return p ? 0 : -1;
 }
 
-int dxApplyImageFilter(int handle, int filter, int hueMode, int hue, int saturation,
-                       int brightness) {
+int dxApplyImageFilter(int handle, int filter, int hueMode, int hue, int saturation, int brightness) {
   Picture* p = findPicture(handle);
   if (!p || filter != FILTER_HSB || p->texels->movieId) return -1;
   const bool piece = p->piece;
@@ -509,8 +507,7 @@ int dxApplyImageFilter(int handle, int filter, int hueMode, int hue, int saturat
     }
     if (w <= 0 || h <= 0 || !ensurePixels(t) || t.px.size() < (size_t)t.w * t.h) return;
     t.keepPixels = true;
-    platform::applyHsb(t.px.data() + (size_t)y * t.w + x, t.w, w, h, hueMode, hue, saturation,
-                       brightness);
+    platform::applyHsb(t.px.data() + (size_t)y * t.w + x, t.w, w, h, hueMode, hue, saturation, brightness);
     t.dirty = true;
   };
   if (p->texels->pending) {
@@ -616,8 +613,8 @@ int dxDrawImageStretched(int x1, int y1, int x2, int y2, int handle, int trans) 
   return 0;
 }
 
-int dxDrawImagePart(int x, int y, int srcX, int srcY, int width, int height, int handle,
-                    int trans, int mirror) {
+int dxDrawImagePart(int x, int y, int srcX, int srcY, int width, int height, int handle, int trans,
+                    int mirror) {
   Picture* p = findPicture(handle);
   if (!p) return -1;
   traceRect("part", handle, x, y, width, height);
@@ -637,8 +634,8 @@ int dxDrawImagePart(int x, int y, int srcX, int srcY, int width, int height, int
   return 0;
 }
 
-int dxDrawImageRotated(int x, int y, int pivotX, int pivotY, double scale, double angle,
-                       int handle, int trans, int mirror) {
+int dxDrawImageRotated(int x, int y, int pivotX, int pivotY, double scale, double angle, int handle,
+                       int trans, int mirror) {
   Picture* p = findPicture(handle);
   if (!p) return -1;
   int w, h;
@@ -665,8 +662,7 @@ int dxDrawImageRotated(int x, int y, int pivotX, int pivotY, double scale, doubl
   return 0;
 }
 
-int dxDrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int handle,
-                    int trans) {
+int dxDrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int handle, int trans) {
   Picture* p = findPicture(handle);
   if (!p) return -1;
   if (platform::core::tracing()) {
@@ -683,8 +679,7 @@ int dxDrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int 
   return 0;
 }
 
-int dxDrawImageRuleWipe(int x, int y, int handle, int trans, int ruleHandle, int border,
-                        int borderRange) {
+int dxDrawImageRuleWipe(int x, int y, int handle, int trans, int ruleHandle, int border, int borderRange) {
   Picture* p = findPicture(handle);
   Picture* rule = findPicture(ruleHandle);
   if (!p || !rule) return -1;
@@ -715,8 +710,7 @@ int dxDrawImageRuleWipe(int x, int y, int handle, int trans, int ruleHandle, int
   // The mask is rebuilt only when the border (or what it depends on) moves.
   if (!mask.tex || mask.key1 != border || mask.key2 != ruleHandle || mask.key3 != (trans != 0)) {
     if (!mask.tex) {
-      mask.tex = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_STREAMING, w, h);
+      mask.tex = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
       if (!mask.tex) return 0;
     }
     std::vector<uint32_t> out((size_t)w * h);

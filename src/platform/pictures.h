@@ -74,7 +74,7 @@ struct Picture {
   std::shared_ptr<Texels> texels;
   int sx = 0, sy = 0, w = 0, h = 0;  // source rectangle (a piece of a sheet)
   bool piece = false;
-  int sheet = 0;  // first handle of its sheet, 0 for a lone picture
+  int sheet = 0;                       // first handle of its sheet, 0 for a lone picture
   std::shared_ptr<OwnedTexture> wipe;  // rule-wipe mask of this picture
   // Where its texels have any alpha (see inkOf); measured for upload inkUploads.
   std::vector<SDL_Rect> ink;

@@ -54,12 +54,13 @@ struct DrawCall {
   int r = 255, g = 255, b = 255;  // draw brightness
   int colour = 0;
   int fontSize = 0;
-  std::string text;  // Shift-JIS, for text draws
+  std::string text;    // Shift-JIS, for text draws
   int ruleHandle = 0;  // rule wipe: the rule picture
   int border = 0;      // rule wipe: the border
 };
 struct SoundCall {
-  std::string op;  // "load", "play", "stop", "volume", "frequency", "delete", "deleteall", "music", "stopmusic", "musicvolume", "soundfile"
+  std::string op;  // "load", "play", "stop", "volume", "frequency", "delete", "deleteall", "music",
+                   // "stopmusic", "musicvolume", "soundfile"
   int handle = 0;
   int arg = 0;
   std::string path;  // Shift-JIS

@@ -158,9 +158,8 @@ std::map<std::string, TTF_Font*>& ttfFonts() {
 
 TTF_Font* ttfFont(const FaceRef& face, int size, bool bold, bool italic, int outline) {
   if (face.file.empty() || !ensureTtf()) return nullptr;
-  const std::string key = face.file + "|" + std::to_string(face.index) + "|" +
-                          std::to_string(size) + "|" + std::to_string(bold) +
-                          std::to_string(italic) + "|" + std::to_string(outline);
+  const std::string key = face.file + "|" + std::to_string(face.index) + "|" + std::to_string(size) + "|" +
+                          std::to_string(bold) + std::to_string(italic) + "|" + std::to_string(outline);
   auto it = ttfFonts().find(key);
   if (it != ttfFonts().end()) return it->second;
   TTF_Font* f = TTF_OpenFontIndex(face.file.c_str(), size, face.index);
@@ -258,16 +257,14 @@ SDL_Color toColor(int c) {
                    (Uint8)platform::core::colB(c), 255};
 }
 
-const RenderedText* renderText(const FontSpec& spec, const std::string& sjis, int colour,
-                               int edgeColour) {
+const RenderedText* renderText(const FontSpec& spec, const std::string& sjis, int colour, int edgeColour) {
   auto& s = state();
   if (!s.renderer || sjis.empty()) return nullptr;
   const FaceRef face = resolveFace(spec.face);
   const int size = clampSize(spec.size);
-  const std::string key = face.file + "|" + std::to_string(face.index) + "|" +
-                          std::to_string(size) + "|" + std::to_string(spec.bold) +
-                          std::to_string(spec.italic) + "|" + std::to_string(spec.edge) + "|" +
-                          std::to_string(colour & 0xFFFFFF) + "|" +
+  const std::string key = face.file + "|" + std::to_string(face.index) + "|" + std::to_string(size) + "|" +
+                          std::to_string(spec.bold) + std::to_string(spec.italic) + "|" +
+                          std::to_string(spec.edge) + "|" + std::to_string(colour & 0xFFFFFF) + "|" +
                           std::to_string(edgeColour & 0xFFFFFF) + "|" + sjis;
   if (RenderedText* r = textCache().find(key)) return r;
   TTF_Font* fill = ttfFont(face, size, spec.bold, spec.italic, 0);
@@ -279,8 +276,7 @@ const RenderedText* renderText(const FontSpec& spec, const std::string& sjis, in
   int offset = 0;
   if (spec.edge > 0) {
     TTF_Font* outline = ttfFont(face, size, spec.bold, spec.italic, spec.edge);
-    SDL_Surface* bg =
-        outline ? TTF_RenderUTF8_Blended(outline, utf8.c_str(), toColor(edgeColour)) : nullptr;
+    SDL_Surface* bg = outline ? TTF_RenderUTF8_Blended(outline, utf8.c_str(), toColor(edgeColour)) : nullptr;
     if (bg) {
       // The outline glyphs are spec.edge wider on every side.
       SDL_SetSurfaceBlendMode(fg, SDL_BLENDMODE_BLEND);
@@ -302,8 +298,7 @@ const RenderedText* renderText(const FontSpec& spec, const std::string& sjis, in
   return textCache().add(key, r);
 }
 
-void drawSpec(int x, int y, const FontSpec& spec, const std::string& sjis, int colour,
-              int edgeColour) {
+void drawSpec(int x, int y, const FontSpec& spec, const std::string& sjis, int colour, int edgeColour) {
   const RenderedText* r = renderText(spec, sjis, colour, edgeColour);
   if (!r || !platform::core::applyBlend(r->tex, true)) return;
   SDL_SetTextureScaleMode(r->tex, SDL_ScaleModeNearest);
@@ -383,8 +378,7 @@ void textShutdown() {
   if (TTF_WasInit()) TTF_Quit();
 }
 
-void drawTextRaw(int x, int y, const std::string& sjis, int colour, int edgeColour, int font,
-                 bool trace) {
+void drawTextRaw(int x, int y, const std::string& sjis, int colour, int edgeColour, int font, bool trace) {
   FontSpec spec;
   if (font == 0) {
     spec = defaultSpec();
@@ -490,8 +484,8 @@ int dxSetDefaultFontFace(const char* face, int charset) {
   return 0;
 }
 
-int dxCreateFont(const char* face, int size, int thickness, int type, int charset, int edgeSize,
-                 int italic, int handle) {
+int dxCreateFont(const char* face, int size, int thickness, int type, int charset, int edgeSize, int italic,
+                 int handle) {
   // Opened lazily at the first draw, so a creation under async loading
   // returns at once like every queued load.
   FontSpec spec;
@@ -539,8 +533,7 @@ int dxDrawFormattedText(int x, int y, int colour, const char* format, ...) {
   return 0;
 }
 
-int dxDrawTextWithFont(int x, int y, const char* text, int colour, int font, int edgeColour,
-                       int vertical) {
+int dxDrawTextWithFont(int x, int y, const char* text, int colour, int font, int edgeColour, int vertical) {
   if (!text || platform::handleType(font) != platform::HANDLE_FONT || !fonts().count(font)) {
     return -1;
   }
@@ -645,8 +638,7 @@ int dxClearScreenLog() {
 
 int dxSetImeEnabled(int flag) { return 0; }  // SDL's text input covers the IME
 
-int dxCreateTextInput(int maxLength, int cancelValid, int singleByteOnly, int numberOnly,
-                      int flag) {
+int dxCreateTextInput(int maxLength, int cancelValid, int singleByteOnly, int numberOnly, int flag) {
   TextField f;
   f.maxBytes = std::max(0, std::min(maxLength, 4096));
   f.cancelValid = cancelValid != 0;

@@ -83,10 +83,8 @@ TEST_F(DrawTest, ReadFrameGivesTheLastShownFrameThroughSkippedFrames) {
     int expectRed;
   };
   const Step steps[] = {
-      {"first frame", dxGetColor(200, 0, 0), 200},
-      {"second frame", dxGetColor(90, 0, 0), 90},
-      {"skipped frame keeps the second", -1, 90},
-      {"another skipped frame", -1, 90},
+      {"first frame", dxGetColor(200, 0, 0), 200}, {"second frame", dxGetColor(90, 0, 0), 90},
+      {"skipped frame keeps the second", -1, 90},  {"another skipped frame", -1, 90},
       {"third frame", dxGetColor(30, 0, 0), 30},
   };
   dxSetBlendMode(BLEND_NONE, 255);
@@ -319,7 +317,9 @@ TEST_F(DrawTest, RuleWipeOpacityFollowsTheRulePicture) {
     int border;
     int v[4];
   };
-  const Case cases[] = {{0, {0, 100, 200, 255}}, {128, {0, 100, 200, 255}}, {200, {0, 100, 200, 255}},
+  const Case cases[] = {{0, {0, 100, 200, 255}},
+                        {128, {0, 100, 200, 255}},
+                        {200, {0, 100, 200, 255}},
                         {255, {0, 100, 200, 255}}};
   dxSetBlendMode(BLEND_NONE, 255);
   dxDrawBox(0, 0, 800, 600, dxGetColor(255, 255, 255), 1);
@@ -334,8 +334,7 @@ TEST_F(DrawTest, RuleWipeOpacityFollowsTheRulePicture) {
     for (int i = 0; i < 4; ++i) {
       const int op = platform::ruleOpacity(c.v[i], c.border);
       const int expected = 255 - op;  // black over white
-      EXPECT_NEAR(red(pixelAt(frame, i, y)), expected, kTol)
-          << "border " << c.border << " value " << c.v[i];
+      EXPECT_NEAR(red(pixelAt(frame, i, y)), expected, kTol) << "border " << c.border << " value " << c.v[i];
     }
     y += 2;
   }
@@ -367,7 +366,7 @@ TEST(HsbFilter, NumbersOnAPixel) {
   };
   // Worked by hand (HSL): brightness step first, then hue, then saturation.
   const Case cases[] = {
-      {0, 120, -120, -120, 45, 87, 59},  // c*136/256 = (106,53,26); hue 20 -> 140; s x 0.529
+      {0, 120, -120, -120, 45, 87, 59},       // c*136/256 = (106,53,26); hue 20 -> 140; s x 0.529
       {HUE_ROTATE, 200, 0, 0, 50, 150, 200},  // 200 acts as 180
       {HUE_ROTATE, 100, 90, -60, 1, 191, 0},  // c*196/256 = (153,76,38); s x 2.76 capped at 1
       {0, 0, 0, 0, 200, 100, 50},
