@@ -22,6 +22,8 @@ struct Session {
   // them. Not saved.
   int playMode = PLAY_STORY;
   int difficulty = DIFFICULTY_NORMAL;
+  // The stage-select card last laid out, kept across visits of the screen.
+  int stageSelectLaidOut = 0;
   // Frames counted while the window is active: the clock of every tween,
   // blink and effect (16.666666666 ms a frame).
   uint32_t activeFrameCount = 0;

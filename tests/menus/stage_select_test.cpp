@@ -19,10 +19,6 @@ using Strings = std::vector<std::string>;
 
 class StageSelectTest : public MenuTest {
  protected:
-  void SetUp() override {
-    MenuTest::SetUp();
-    Flip3DSceneData::lastLaidOut = 0;
-  }
   // Built through the factory entry the menus registered.
   Flip3DSceneData& open() {
     auto* select = dynamic_cast<Flip3DSceneController*>(sceneFactory().stageSelect(game.get()));

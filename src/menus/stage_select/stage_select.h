@@ -45,9 +45,6 @@ class Flip3DSceneData : public SceneData {
   bool chapterCleared[kChapterCount] = {};
   int clearedMark = -1;
 
-  // The selection last laid out; kept across visits of the screen.
-  static int lastLaidOut;
-
  private:
   void addCard(int mode, FlipChip* chip);
 };

@@ -78,8 +78,6 @@ bool unlockedRecordNamed(const std::string& name) {
 
 }  // namespace
 
-int Flip3DSceneData::lastLaidOut = 0;
-
 Flip3DSceneData::Flip3DSceneData() : skipBox(kWindowFrame, 300, 200, 230, 100) {
   dxSetDrawBrightness(255, 255, 255);
   session().difficulty = DIFFICULTY_NORMAL;
@@ -184,7 +182,7 @@ void Flip3DSceneData::addChip(FlipChip* chip) { addCard(PLAY_STORY, chip); }
 void Flip3DSceneData::layoutCards() {
   if (session().playMode < 0 || session().playMode > 2) return;
   const int sel = selected[session().playMode];
-  if (sel == lastLaidOut) return;
+  if (sel == session().stageSelectLaidOut) return;
   const std::vector<FlipChip*>& list = cards[session().playMode];
   for (size_t i = 0; i < list.size(); ++i) {
     const int offset = static_cast<int>(i) - sel;
@@ -195,5 +193,5 @@ void Flip3DSceneData::layoutCards() {
     list[i]->addTween(slot.w, flipMs, TWEEN_WIDTH);
     list[i]->addTween(slot.h, flipMs, TWEEN_HEIGHT);
   }
-  lastLaidOut = sel;
+  session().stageSelectLaidOut = sel;
 }
