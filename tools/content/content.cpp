@@ -124,7 +124,16 @@ TTF_Font* fontOfSize(int sizePx) {
   static std::string file;
   static int faceIndex = 0;
   static bool looked = false;
-  static std::map<int, TTF_Font*> open;
+  // Open fonts by pixel size, closed when the tool ends.
+  static struct OpenFonts {
+    std::map<int, TTF_Font*> bySize;
+    ~OpenFonts() {
+      for (auto& [size, font] : bySize)
+        if (font != nullptr) TTF_CloseFont(font);
+      if (TTF_WasInit()) TTF_Quit();
+    }
+  } fonts;
+  std::map<int, TTF_Font*>& open = fonts.bySize;
   if (!looked) {
     looked = true;
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic:lang=ja"));
