@@ -130,6 +130,46 @@ size_t xorSpans(uint8_t* p, size_t n, const uint8_t* ks) {
 
 #endif
 
+// One code at ip (an escape byte): its match length and distance, or a
+// literal escape (length 0). False when the code runs past iend.
+struct Code {
+  size_t length = 0;
+  uint32_t distance = 0;
+};
+
+bool readCode(const uint8_t*& ip, const uint8_t* iend, uint8_t esc, uint32_t& prevDistance, Code& code) {
+  if (iend - ip < 2) return false;
+  const uint8_t b = ip[1];
+  ip += 2;
+  if (b == esc) {
+    code = Code{};
+    return true;
+  }
+  const unsigned m = b > esc ? b - 1u : b;
+  size_t length = m >> 3;
+  if (m & 4) {
+    if (ip == iend) return false;
+    length |= static_cast<size_t>(*ip++) << 5;
+  }
+  const unsigned kind = m & 3;
+  uint32_t distance;
+  if (kind == 3) {
+    distance = prevDistance + 1;
+  } else {
+    const size_t fieldBytes = kind + 1;
+    if (static_cast<size_t>(iend - ip) < fieldBytes) return false;
+    uint32_t field = ip[0];
+    if (kind >= 1) field |= static_cast<uint32_t>(ip[1]) << 8;
+    if (kind == 2) field |= static_cast<uint32_t>(ip[2]) << 16;
+    ip += fieldBytes;
+    distance = field + 1;
+  }
+  prevDistance = distance;
+  code.length = length + kMinMatch;
+  code.distance = distance;
+  return true;
+}
+
 }  // namespace
 
 void KeyStream::apply(void* data, size_t n, uint64_t keyOffset) const {
@@ -245,36 +285,15 @@ int64_t decodeArchiveData(const uint8_t* block, size_t blockSize, uint8_t* out, 
       op += length;
       continue;
     }
-    if (iend - ip < 2) return -1;
-    const uint8_t b = ip[1];
-    ip += 2;
-    if (b == esc) {
+    Code code;
+    if (!readCode(ip, iend, esc, prevDistance, code)) return -1;
+    if (code.length == 0) {  // the escape byte itself
       if (op == oend) return -1;
       *op++ = esc;
       continue;
     }
-    const unsigned m = b > esc ? b - 1u : b;
-    size_t length = m >> 3;
-    if (m & 4) {
-      if (ip == iend) return -1;
-      length |= static_cast<size_t>(*ip++) << 5;
-    }
-    length += kMinMatch;
-
-    uint32_t distance;
-    const unsigned kind = m & 3;
-    if (kind == 3) {
-      distance = prevDistance + 1;
-    } else {
-      const size_t fieldBytes = kind + 1;
-      if (static_cast<size_t>(iend - ip) < fieldBytes) return -1;
-      uint32_t field = ip[0];
-      if (kind >= 1) field |= static_cast<uint32_t>(ip[1]) << 8;
-      if (kind == 2) field |= static_cast<uint32_t>(ip[2]) << 16;
-      ip += fieldBytes;
-      distance = field + 1;
-    }
-    prevDistance = distance;
+    const size_t length = code.length;
+    const uint32_t distance = code.distance;
 
     const size_t room = static_cast<size_t>(oend - op);
     if (distance > static_cast<size_t>(op - out) || length > room) return -1;
@@ -300,46 +319,6 @@ int64_t decodeArchiveData(const uint8_t* block, size_t blockSize, uint8_t* out, 
 }
 
 namespace {
-
-// One code at ip (an escape byte): its match length and distance, or a
-// literal escape (length 0). False when the code runs past iend.
-struct Code {
-  size_t length = 0;
-  uint32_t distance = 0;
-};
-
-bool readCode(const uint8_t*& ip, const uint8_t* iend, uint8_t esc, uint32_t& prevDistance, Code& code) {
-  if (iend - ip < 2) return false;
-  const uint8_t b = ip[1];
-  ip += 2;
-  if (b == esc) {
-    code = Code{};
-    return true;
-  }
-  const unsigned m = b > esc ? b - 1u : b;
-  size_t length = m >> 3;
-  if (m & 4) {
-    if (ip == iend) return false;
-    length |= static_cast<size_t>(*ip++) << 5;
-  }
-  const unsigned kind = m & 3;
-  uint32_t distance;
-  if (kind == 3) {
-    distance = prevDistance + 1;
-  } else {
-    const size_t fieldBytes = kind + 1;
-    if (static_cast<size_t>(iend - ip) < fieldBytes) return false;
-    uint32_t field = ip[0];
-    if (kind >= 1) field |= static_cast<uint32_t>(ip[1]) << 8;
-    if (kind == 2) field |= static_cast<uint32_t>(ip[2]) << 16;
-    ip += fieldBytes;
-    distance = field + 1;
-  }
-  prevDistance = distance;
-  code.length = length + kMinMatch;
-  code.distance = distance;
-  return true;
-}
 
 // The head checks decodeArchiveData makes before it writes anything.
 bool headFits(const uint8_t* block, size_t blockSize, size_t outCapacity) {
