@@ -26,10 +26,8 @@ int fuzz::sound(const uint8_t* data, size_t size) {
     platform::audio::freezeOutput(true);
     dxSetSoundFrequency(size > 0 ? 8000 + data[0] * 300 : 0, handle);
     dxPlaySound(handle, size > 1 && (data[1] & 1) ? PLAY_LOOP : PLAY_BACKGROUND, 1);
-    // A short sound ends and a looped one wraps within these; longer mixing
-    // would only repeat the resampler's loop.
-    std::vector<int16_t> out(2 * 1024);
-    for (int i = 0; i < 4; ++i) platform::audio::mix(out.data(), 1024);
+    std::vector<int16_t> out(2 * 4096);
+    for (int i = 0; i < 4; ++i) platform::audio::mix(out.data(), 4096);
     platform::audio::freezeOutput(false);
     dxDeleteSound(handle);
   }
