@@ -292,6 +292,40 @@ TEST_F(AudioTest, EveryCallIsTraced) {
   EXPECT_EQ(trace[8].arg, 77);
 }
 
+// A sound of a kind the game never uses (here a whole, playable AIFF, which
+// the mixer would decode) is refused as sound and as music, like any file
+// that is not WAV, Ogg Vorbis or MP3; the game's three kinds still load.
+TEST_F(AudioTest, OnlyWavOggAndMp3AreDecoded) {
+  auto be = [](std::vector<unsigned char>& b, uint32_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  };
+  auto text = [](std::vector<unsigned char>& b, const char* s) { b.insert(b.end(), s, s + 4); };
+  const uint32_t frames = 2205;  // 0.1 s of 16-bit mono at 22050 Hz
+  std::vector<unsigned char> aiff;
+  text(aiff, "FORM");
+  be(aiff, 4 + 26 + 16 + 2 * frames, 4);
+  text(aiff, "AIFF");
+  text(aiff, "COMM");
+  be(aiff, 18, 4);
+  be(aiff, 1, 2);
+  be(aiff, frames, 4);
+  be(aiff, 16, 2);
+  for (unsigned char c : {0x40, 0x0D, 0xAC, 0x44, 0, 0, 0, 0, 0, 0}) aiff.push_back(c);  // 22050.0
+  text(aiff, "SSND");
+  be(aiff, 8 + 2 * frames, 4);
+  be(aiff, 0, 4);
+  be(aiff, 0, 4);
+  for (uint32_t i = 0; i < frames; ++i) be(aiff, (i * 397) & 0x3FFF, 2);
+  writeAll("d.aiff", aiff);
+  EXPECT_EQ(dxLoadSound("d.aiff", 1, -1), -1);
+  EXPECT_EQ(dxPlayMusic("d.aiff", PLAY_BACKGROUND), -1);
+  for (const char* good : {"a.wav", "c.mp3"}) {
+    EXPECT_NE(dxLoadSound(good, 1, -1), -1) << good;
+    EXPECT_EQ(dxPlayMusic(good, PLAY_BACKGROUND), 0) << good;
+    dxStopMusic();
+  }
+}
+
 TEST_F(AudioTest, BadFilesGiveMinusOne) {
   std::vector<unsigned char> wav = readAll("b.wav");
   std::vector<unsigned char> mp3 = readAll("c.mp3");
