@@ -47,7 +47,6 @@ struct SimSceneData : SceneData, BattleModel, BattleAssets, BattleScreen {
   void removeCrystal();
   void placeCrystal(int x, int y);
   int faceToward(int x, int y);  // the facing toward the cell; sets the aim
-  void updateAttackAnimation();
   void castCrystalMagic();
   void buildConditionWindows();
   void awardTitles();  // results/award_titles.cpp

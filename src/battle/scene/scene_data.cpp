@@ -83,7 +83,7 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   markerImage = loadPicture("Resource/画像/マップチップ/marker.png");
   map->loadCellTables();
   stageData->loadRangeImages();
-  effectData = std::make_unique<SimEffectData>(this);
+  effectData = std::make_unique<SimEffectData>(*this, *this, effectSounds);
 
   walkScrollX = walkScrollY = 0;
   nextCrystalDurability = 3;

@@ -5,6 +5,7 @@
 
 #include "battle/battle_state.h"
 #include "battle/editor/editor_window.h"
+#include "battle/effects/attack_animation.h"
 #include "battle/events/stage_events.h"
 #include "battle/map/ranges.h"
 #include "battle/rules/upkeep.h"
@@ -232,7 +233,7 @@ int SimSceneController::runBattleState() {
       return 0;
     case ATTACK:
       mode = currentGameState->update();
-      d.updateAttackAnimation();
+      updateAttackAnimation(d, d.attackSpriteFrame);
       return 0;
     case CRYSTAL_PLACE:
       mode = d.updateCrystalPlacement();
