@@ -60,6 +60,4 @@ struct SimSceneData : SceneData, BattleModel, BattleAssets, BattleScreen {
   int updateCrystalPlacement();
   int updateGolemCreation();
   int updateCrystalShiftChoice();
-  // The stage editor's edit step of the open window (an EditorKind).
-  void updateEditorWindow(int kind);
 };

@@ -1,8 +1,6 @@
 #include "battle/editor/editor_window.h"
 
-#include "battle/sim_scene_data.h"
-#include "platform/dx.h"
-#include "shell/keys.h"
+#include "battle/battle_screen.h"
 
 void EditorWindow::setDefaults() {
   left = 100;
@@ -21,17 +19,7 @@ void EditorWindow::setDefaults() {
   labels.clear();
 }
 
-bool editorKeyActs(int code) { return keyRepeat(code); }
-
-void EditorWindow::moveCursor() {
-  const int count = static_cast<int>(kind == EDITOR_TERRAIN ? items.size() : labels.size());
-  if (editorKeyActs(DIK_UP) && row > 0) row -= 1;
-  if (editorKeyActs(DIK_DOWN) && row < count - 1) row += 1;
-  if (editorKeyActs(DIK_LEFT)) column -= 1;
-  if (editorKeyActs(DIK_RIGHT)) column += 1;
-}
-
-void buildEditorWindows(SimSceneData& d) {
+void buildEditorWindows(BattleScreen& d) {
   releaseEditorWindows(d);
   d.paletteWindow = std::make_unique<EditorWindow>();
   d.unitDataWindow = std::make_unique<EditorWindow>();
@@ -52,7 +40,7 @@ void buildEditorWindows(SimSceneData& d) {
                                "BGM："};
 }
 
-void releaseEditorWindows(SimSceneData& d) {
+void releaseEditorWindows(BattleScreen& d) {
   d.paletteWindow.reset();
   d.unitDataWindow.reset();
   d.stageDataWindow.reset();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct SimSceneData;
+struct BattleScreen;
 
 enum EditorKind {
   EDITOR_TERRAIN = 0,
@@ -21,9 +21,6 @@ class EditorWindow {
   EditorWindow() { setDefaults(); }
 
   void setDefaults();
-  // UP and DOWN move the row within the window's rows; LEFT and RIGHT ask a
-  // data window for a change (the edit step consumes it).
-  void moveCursor();
 
   int left = 0, top = 0, right = 0, bottom = 0;
   int lineStep[2] = {0, 0};  // margins (x, y) of the draw
@@ -38,9 +35,6 @@ class EditorWindow {
   std::vector<std::string> labels;
 };
 
-// The three windows of a battle, made with its scene data and freed with it.
-void buildEditorWindows(SimSceneData& d);
-void releaseEditorWindows(SimSceneData& d);
-
-// Key repeat of the editor: the press, then every fifth frame after the tenth.
-bool editorKeyActs(int code);
+// The three windows of a battle, made with its screen and freed with it.
+void buildEditorWindows(BattleScreen& d);
+void releaseEditorWindows(BattleScreen& d);

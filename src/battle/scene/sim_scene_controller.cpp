@@ -9,6 +9,7 @@
 #include "battle/events/stage_events.h"
 #include "battle/map/ranges.h"
 #include "battle/rules/upkeep.h"
+#include "battle/scene/editor_states.h"
 #include "battle/scene/sim_scene_draw.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
@@ -422,13 +423,13 @@ void SimSceneController::handleStateInput() {
       d.moveCursorInRange(m.targetCells);
       return;
     case EDIT_PALETTE:
-      d.updateEditorWindow(d.paletteWindow ? d.paletteWindow->kind : -1);
+      updateEditorWindow(d, d.paletteWindow ? d.paletteWindow->kind : -1);
       return;
     case EDIT_UNIT_DATA:
-      d.updateEditorWindow(EDITOR_UNIT_DATA);
+      updateEditorWindow(d, EDITOR_UNIT_DATA);
       return;
     case EDIT_STAGE_DATA:
-      d.updateEditorWindow(EDITOR_STAGE_DATA);
+      updateEditorWindow(d, EDITOR_STAGE_DATA);
       return;
     case CONFIRM:
       if (keyPressed(DIK_UP)) d.menuCursor += 1;
