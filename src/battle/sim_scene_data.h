@@ -49,7 +49,6 @@ struct SimSceneData : SceneData, BattleModel, BattleAssets, BattleScreen {
   int faceToward(int x, int y);  // the facing toward the cell; sets the aim
   void castCrystalMagic();
   void buildConditionWindows();
-  void awardTitles();  // results/award_titles.cpp
   // The system menu and the yes/no dialogs (scene/system_menu.cpp).
   void buildConfirmDialog(int type);
   // The player's units are ready again and the enemy phase begins.

@@ -8,6 +8,7 @@
 #include "battle/effects/attack_animation.h"
 #include "battle/events/stage_events.h"
 #include "battle/map/ranges.h"
+#include "battle/results/titles.h"
 #include "battle/rules/upkeep.h"
 #include "battle/scene/editor_states.h"
 #include "battle/scene/sim_scene_draw.h"
@@ -322,7 +323,7 @@ void SimSceneController::runCrystalMagic() {
 int SimSceneController::runVictory() {
   SimSceneData& d = *simData;
   StageRecord& record = *d.stageRecord;
-  if (record.playMode == PLAY_STORY) d.awardTitles();
+  if (record.playMode == PLAY_STORY) awardTitles(record, d.resultScreen.get());
   if (record.name == "STAGE12") systemData.flags[SAVE_FLAG_NIGHTMARE_UNLOCKED] = 1;
   if (record.name == "STAGE10" || record.name == "STAGE10_HARD")
     systemData.flags[SAVE_FLAG_SUB_SCENARIO_MODE] = 1;
