@@ -1,7 +1,5 @@
 #include "battle/editor/editor_window.h"
 
-#include "battle/battle_screen.h"
-
 void EditorWindow::setDefaults() {
   left = 100;
   top = 100;
@@ -19,29 +17,28 @@ void EditorWindow::setDefaults() {
   labels.clear();
 }
 
-void buildEditorWindows(BattleScreen& d) {
-  releaseEditorWindows(d);
-  d.paletteWindow = std::make_unique<EditorWindow>();
-  d.unitDataWindow = std::make_unique<EditorWindow>();
-  d.unitDataWindow->labels = {"ユニットタイプ", "ＨＰ", "攻撃力", "移動力", "攻撃範囲", "方向"};
-  d.stageDataWindow = std::make_unique<EditorWindow>();
-  d.stageDataWindow->labels = {"クリアターン数",
-                               "味方戦闘不能数",
-                               "リーダー被ダメージ",
-                               "クリスタルダメージ",
-                               "カーソル初期位置をここにする",
-                               "勝利条件",
-                               "　ターゲットユニット：",
-                               "　詳細条件：",
-                               "敗北条件",
-                               "　防衛対象ユニット：",
-                               "　詳細条件：",
-                               "　マップエリア：",
-                               "BGM："};
+std::unique_ptr<EditorWindow> makePaletteWindow() { return std::make_unique<EditorWindow>(); }
+
+std::unique_ptr<EditorWindow> makeUnitDataWindow() {
+  auto w = std::make_unique<EditorWindow>();
+  w->labels = {"ユニットタイプ", "ＨＰ", "攻撃力", "移動力", "攻撃範囲", "方向"};
+  return w;
 }
 
-void releaseEditorWindows(BattleScreen& d) {
-  d.paletteWindow.reset();
-  d.unitDataWindow.reset();
-  d.stageDataWindow.reset();
+std::unique_ptr<EditorWindow> makeStageDataWindow() {
+  auto w = std::make_unique<EditorWindow>();
+  w->labels = {"クリアターン数",
+               "味方戦闘不能数",
+               "リーダー被ダメージ",
+               "クリスタルダメージ",
+               "カーソル初期位置をここにする",
+               "勝利条件",
+               "　ターゲットユニット：",
+               "　詳細条件：",
+               "敗北条件",
+               "　防衛対象ユニット：",
+               "　詳細条件：",
+               "　マップエリア：",
+               "BGM："};
+  return w;
 }

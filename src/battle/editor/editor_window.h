@@ -3,10 +3,9 @@
 // rows change the unit under the cursor and the stage's settings.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
-
-struct BattleScreen;
 
 enum EditorKind {
   EDITOR_TERRAIN = 0,
@@ -35,6 +34,8 @@ class EditorWindow {
   std::vector<std::string> labels;
 };
 
-// The three windows of a battle, made with its screen and freed with it.
-void buildEditorWindows(BattleScreen& d);
-void releaseEditorWindows(BattleScreen& d);
+// The three windows of the stage editor as a battle opens them: the palette,
+// and the unit-data and stage-data windows with their rows.
+std::unique_ptr<EditorWindow> makePaletteWindow();
+std::unique_ptr<EditorWindow> makeUnitDataWindow();
+std::unique_ptr<EditorWindow> makeStageDataWindow();
