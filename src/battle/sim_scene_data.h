@@ -47,10 +47,8 @@ struct SimSceneData : SceneData, BattleModel, BattleAssets, BattleScreen {
   void removeCrystal();
   void placeCrystal(int x, int y);
   int faceToward(int x, int y);  // the facing toward the cell; sets the aim
-  void updateAttackAnimation();
   void castCrystalMagic();
   void buildConditionWindows();
-  void awardTitles();  // results/award_titles.cpp
   // The system menu and the yes/no dialogs (scene/system_menu.cpp).
   void buildConfirmDialog(int type);
   // The player's units are ready again and the enemy phase begins.
@@ -61,6 +59,4 @@ struct SimSceneData : SceneData, BattleModel, BattleAssets, BattleScreen {
   int updateCrystalPlacement();
   int updateGolemCreation();
   int updateCrystalShiftChoice();
-  // The stage editor's edit step of the open window (an EditorKind).
-  void updateEditorWindow(int kind);
 };
