@@ -9,6 +9,7 @@
 #include "battle/map/ranges.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
+#include "battle/stage/stage_map.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
 #include "battle/units/unit_walk.h"
@@ -73,7 +74,8 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   // The stage file is read once; the map and the settings both come from it.
   StageFile stage;
   const bool read = readStageFile(stageName, stageRecord->difficulty, stage);
-  map = new Map(read ? &stage : nullptr);
+  map = new Map();
+  fillMapFromStage(*map, read ? &stage : nullptr);
   stageData = new StageData(this, stageName, read ? &stage : nullptr);
   enemyAI = std::make_unique<EnemyAI>(this, map);
 

@@ -7,6 +7,7 @@
 #include "battle/battle_fixture.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
+#include "battle/stage/stage_map.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "support/headless.h"
@@ -35,7 +36,8 @@ class StageSetup : public ::testing::Test {
     auto battle = std::make_unique<SimSceneData>();
     battle->stageRecord = new StageRecord(name);
     battle->stageRecord->difficulty = difficulty;
-    battle->map = new Map(name, difficulty);
+    battle->map = new Map();
+    readStageMap(*battle->map, name, difficulty);
     battle->stageData = new StageData(battle.get(), name);
     return battle;
   }

@@ -11,6 +11,7 @@
 
 #include "battle/map/map.h"
 #include "battle/sim_scene_data.h"
+#include "battle/stage/stage_map.h"
 #include "battle/stage/stage_writer.h"
 #include "shell/system_data.h"
 #include "support/headless.h"
@@ -219,7 +220,8 @@ TEST(StageFile, OddButValidFilesAreRead) {
   EXPECT_TRUE(out.crystals.empty());
   EXPECT_TRUE(out.units.empty());
   EXPECT_EQ(out.settings.bgmIndex, 4);
-  Map map(out);
+  Map map;
+  fillMapFromStage(map, out);
   for (int v : map.barrier) ASSERT_EQ(v, 0);
 }
 
@@ -330,7 +332,8 @@ TEST_F(StageLookup, DifficultySuffixHasNoFallback) {
   // The battle's map takes the difficulty the stage select chose.
   const int saved = session().difficulty;
   session().difficulty = DIFFICULTY_HARD;
-  Map map("STAGE3");
+  Map map;
+  readStageMap(map, "STAGE3");
   session().difficulty = saved;
   EXPECT_EQ(map.terrain[0], 2);
 }
@@ -339,7 +342,8 @@ TEST_F(StageLookup, MissingAndShortFilesLeaveAnEmptyMap) {
   dir.write("Resource/マップデータ/SHORT.bin", Bytes(100, 0));
   testsupport::ChangeDir cd(dir.path());
   for (const char* name : {"NOWHERE", "SHORT"}) {
-    Map map(name, 0);
+    Map map;
+    readStageMap(map, name, 0);
     EXPECT_FALSE(map.fileLoaded) << name;
     EXPECT_TRUE(map.crystals.empty());
     EXPECT_EQ(map.object[0], -1);
@@ -355,7 +359,8 @@ TEST(StageWriter, BattleReadsBackTheSame) {
 
   SimSceneData battle;
   battle.stageRecord = new StageRecord("RT");
-  battle.map = new Map("RT", 0);
+  battle.map = new Map();
+  readStageMap(*battle.map, "RT", 0);
   battle.stageData = new StageData(&battle, "RT");
   ASSERT_TRUE(battle.map->fileLoaded);
   ASSERT_TRUE(battle.stageData->fileLoaded);
