@@ -7,6 +7,7 @@
 #include "battle/editor/editor_window.h"
 #include "battle/effects/sim_effect_data.h"
 #include "battle/map/ranges.h"
+#include "battle/scene/stage_setup.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
 #include "battle/stage/stage_map.h"
@@ -76,7 +77,7 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   const bool read = readStageFile(stageName, stageRecord->difficulty, stage);
   map = new Map();
   fillMapFromStage(*map, read ? &stage : nullptr);
-  stageData = new StageData(this, stageName, read ? &stage : nullptr);
+  setUpStage(*this, stageName, read ? &stage : nullptr);
   enemyAI = std::make_unique<EnemyAI>(this, map);
 
   // From here on every load is queued; the controller waits for the queue.
@@ -84,7 +85,7 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   loadingImage = loadPicture(kSystemFolder + "NOWLOADING.png");
   markerImage = loadPicture("Resource/画像/マップチップ/marker.png");
   map->loadCellTables();
-  stageData->loadRangeImages();
+  loadRangeImages(*this);
   effectData = std::make_unique<SimEffectData>(this);
 
   walkScrollX = walkScrollY = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battle/map/map.h"
+#include "battle/scene/stage_setup.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
 #include "battle/stage/stage_map.h"
@@ -232,8 +233,8 @@ TEST_F(DemoPictures, MapRangeAndUnitPicturesLoad) {
   EXPECT_EQ(battle.map->objectTable[0]->offsetX, 20);
   EXPECT_LT(battle.map->objectTable[3]->offsetX, 0);
 
-  battle.stageData = new StageData(&battle, "NONE");  // no file: only the pictures matter
-  battle.stageData->loadRangeImages();
+  setUpStage(battle, "NONE");  // no file: only the pictures matter
+  loadRangeImages(battle);
   EXPECT_NE(battle.gridLineImage, -1);
   EXPECT_NE(battle.overheadCursorImage, -1);
   for (int h : battle.crystalRangeImages) EXPECT_NE(h, -1);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle/battle_fixture.h"
+#include "battle/scene/stage_setup.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
 #include "battle/stage/stage_map.h"
@@ -38,7 +39,7 @@ class StageSetup : public ::testing::Test {
     battle->stageRecord->difficulty = difficulty;
     battle->map = new Map();
     readStageMap(*battle->map, name, difficulty);
-    battle->stageData = new StageData(battle.get(), name);
+    setUpStage(*battle, name);
     return battle;
   }
   testsupport::TempDir dir;

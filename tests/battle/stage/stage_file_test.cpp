@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/map/map.h"
+#include "battle/scene/stage_setup.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_map.h"
 #include "battle/stage/stage_writer.h"
@@ -361,7 +362,7 @@ TEST(StageWriter, BattleReadsBackTheSame) {
   battle.stageRecord = new StageRecord("RT");
   battle.map = new Map();
   readStageMap(*battle.map, "RT", 0);
-  battle.stageData = new StageData(&battle, "RT");
+  setUpStage(battle, "RT");
   ASSERT_TRUE(battle.map->fileLoaded);
   ASSERT_TRUE(battle.stageData->fileLoaded);
   EXPECT_EQ(battle.units[0]->hp, 3);
@@ -372,12 +373,14 @@ TEST(StageWriter, BattleReadsBackTheSame) {
   // Changes made in play are saved as part of the stage.
   battle.units[1]->hp = 4;
   battle.map->object[(20 * 80) + 15] = 19;
-  ASSERT_TRUE(writeBattleStageFile(battle, "ExStageData.bin"));
+  ASSERT_TRUE(writeBattleStageFile(battle.map, battle.units, battle.stageRecord, battle.stageData,
+                                   "ExStageData.bin"));
   StageFile back;
   std::string fault;
   const Bytes b = testsupport::readFile("ExStageData.bin");
   ASSERT_TRUE(parseStageFile(b.data(), b.size(), back, fault)) << fault;
-  const StageFile expect = stageFileFromBattle(battle);
+  const StageFile expect =
+      stageFileFromBattle(battle.map, battle.units, battle.stageRecord, battle.stageData);
   EXPECT_EQ(back.units[1].hp, 4);
   EXPECT_EQ(back.object[20 * 80 + 15], 19);
   EXPECT_EQ(back.crystals, expect.crystals);
