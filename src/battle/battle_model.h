@@ -40,7 +40,9 @@ struct BattleModel : Battlefield {
   std::string clearScript;
   std::string afterClearScript;
   std::string gameOverScript;
-  std::unique_ptr<EnemyAI> enemyAI;
+  // Shared only so that the model, which stands below the AI, lets it go
+  // without knowing it: the one who makes it gives the deleter.
+  std::shared_ptr<EnemyAI> enemyAI;
   std::vector<unsigned char> stageEventFlags;
   unsigned char skillAttack = 0;
   SkillExecutor* skillExecutor = nullptr;  // owned
