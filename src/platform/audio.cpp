@@ -240,6 +240,7 @@ std::unique_ptr<Sound> takeSound(int handle) {
   if (it == sounds.end()) return nullptr;
   std::unique_ptr<Sound> s = std::move(it->second);
   sounds.erase(it);
+  forgetHandlePath(handle);
   return s;
 }
 
@@ -280,6 +281,7 @@ int loadSound(const char* path, int buffers, bool allowAsync) {
           if (!*ok) {
             dropped = std::move(it->second);  // the handle now acts as deleted
             sounds.erase(it);
+            forgetHandlePath(handle);
             return;
           }
           Sound& s = *it->second;
@@ -334,6 +336,7 @@ void deleteAllNow() {
     std::lock_guard<std::mutex> lock(mu);
     gone.swap(sounds);
   }
+  forgetHandlePaths(HANDLE_SOUND);
   soundFileHandle = 0;
 }  // the sounds' memory is freed here, outside the lock
 

@@ -252,10 +252,22 @@ TEST_F(AudioTest, HandlesAreTypedAndNeverReused) {
   EXPECT_EQ(dxIsSoundPlaying(again), 0);
 }
 
+TEST_F(AudioTest, ADeletedSoundForgetsItsPath) {
+  const int one = dxLoadSound("a.wav", 1, -1);
+  const int two = dxLoadSound("b.wav", 1, -1);
+  EXPECT_EQ(dxtest::handlePath(one), "a.wav");
+  dxDeleteSound(one);
+  EXPECT_EQ(dxtest::handlePath(one), "");
+  EXPECT_EQ(dxtest::handlePath(two), "b.wav");
+  dxDeleteAllSounds(0);
+  EXPECT_EQ(dxtest::handlePath(two), "");
+}
+
 TEST_F(AudioTest, EveryCallIsTraced) {
   dxtest::enableTrace(true);
   dxtest::clearTrace();
   int h = dxLoadSound("a.wav", 3, -1);
+  EXPECT_EQ(dxtest::handlePath(h), "a.wav");
   dxSetSoundVolume(200, h);
   dxSetSoundFrequency(55100, h);
   dxPlaySound(h, PLAY_LOOP, 1);
@@ -273,7 +285,6 @@ TEST_F(AudioTest, EveryCallIsTraced) {
   for (size_t i = 0; i < trace.size(); ++i) EXPECT_EQ(trace[i].op, ops[i]) << i;
   EXPECT_EQ(trace[0].handle, h);
   EXPECT_EQ(trace[0].path, "a.wav");
-  EXPECT_EQ(dxtest::handlePath(h), "a.wav");
   EXPECT_EQ(trace[1].arg, 200);
   EXPECT_EQ(trace[2].arg, 55100);
   EXPECT_EQ(trace[3].arg, PLAY_LOOP);
