@@ -12,6 +12,7 @@
 #include "battle/map/barrier_reference.h"
 #include "battle/map/map.h"
 #include "battle/stage/stage_file.h"
+#include "battle/stage/stage_map.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ Cells layout(int kind, int count) {
 void BM_BarrierRebuildFast(benchmark::State& state) {
   StageFile stage;
   stage.crystals = layout(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  Map map(stage);
+  Map map;
+  fillMapFromStage(map, stage);
   for (auto _ : state) {
     map.rebuildBarriers();
     benchmark::DoNotOptimize(map.barrier[0]);

@@ -17,6 +17,7 @@
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_data.h"
 #include "battle/stage/stage_file.h"
+#include "battle/stage/stage_map.h"
 #include "battle/units/unit.h"
 #include "bench_content.h"
 #include "platform/dx.h"
@@ -39,8 +40,9 @@ double usOf(clockid_t clock) {
 // The AI's 20-point flood from (40, 40) with the target at its far edge; the
 // obstructed ground adds walls of objects with a gap in each, so paths wind.
 struct Flood {
-  Map map{StageFile()};
+  Map map;
   explicit Flood(bool obstructed) {
+    fillMapFromStage(map, StageFile());
     map.chipTable.push_back(new MapChip{-1, 1});
     if (obstructed) {
       for (int x = 0; x < MAP_SIZE; ++x) {

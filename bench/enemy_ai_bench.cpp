@@ -15,6 +15,7 @@
 #include "battle/map/ranges.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
+#include "battle/stage/stage_map.h"
 
 namespace {
 std::atomic<long long> allocations{0};
@@ -38,7 +39,7 @@ struct PhaseField {
   std::vector<MapCell> start;
 
   PhaseField() {
-    d.map = new Map(StageFile());
+    d.map = mapFromStage(StageFile()).release();
     Map& m = *d.map;
     m.chipTable.push_back(new MapChip{-1, 1});
     std::fill(std::begin(m.object), std::end(m.object), -1);

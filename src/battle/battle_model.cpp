@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "battle/ai/enemy_ai.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
 

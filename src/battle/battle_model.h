@@ -9,6 +9,7 @@
 
 #include "battle/map/map.h"
 #include "battle/stage/stage_data.h"
+#include "battle/units/battlefield.h"
 #include "battle/units/unit.h"
 #include "shell/system_data.h"
 
@@ -16,7 +17,9 @@ class EnemyAI;
 class SkillExecutor;
 class UnitState;
 
-struct BattleModel {
+// Built on the Battlefield (map, units, selected unit, area statuses), all
+// that the units' statuses and skills are given of it.
+struct BattleModel : Battlefield {
   BattleModel();
   ~BattleModel();
   BattleModel(const BattleModel&) = delete;
@@ -33,14 +36,13 @@ struct BattleModel {
 
   StageRecord* stageRecord = nullptr;  // owned
   StageData* stageData = nullptr;      // owned
-  Map* map = nullptr;                  // owned
   std::string startScript;
   std::string clearScript;
   std::string afterClearScript;
   std::string gameOverScript;
-  std::vector<Unit*> units;  // owned, in creation order
-  int selectedUnit = -1;
-  std::unique_ptr<EnemyAI> enemyAI;
+  // Shared only so that the model, which stands below the AI, lets it go
+  // without knowing it: the one who makes it gives the deleter.
+  std::shared_ptr<EnemyAI> enemyAI;
   std::vector<unsigned char> stageEventFlags;
   unsigned char skillAttack = 0;
   SkillExecutor* skillExecutor = nullptr;  // owned
@@ -54,8 +56,7 @@ struct BattleModel {
   int nextCrystalDurability = 3;
   unsigned char enemyTurn = 0;
   unsigned char aiReachable = 0;
-  std::vector<UnitState*> areaStatuses;
-  int specialMaterialPlaced = 0, specialGolemMade = 0;
+  int specialGolemMade = 0;
   int magicCellX = -1, magicCellY = -1;
   int magicWaitUnit = -1;
   int aiChoiceDelay = 0;       // frames the enemy's ATTACK_CHOICE has waited (it acts on the 20th)

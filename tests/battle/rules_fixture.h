@@ -8,6 +8,7 @@
 
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
+#include "battle/stage/stage_map.h"
 #include "platform/dx.h"
 #include "shell/game.h"
 #include "shell/system_data.h"
@@ -31,7 +32,7 @@ class RulesTest : public testsupport::PlatformTest {
     for (int& t : stage.terrain)
       if (t == 0) t = 1;
     battle = std::make_unique<SimSceneData>();
-    battle->map = new Map(stage);
+    battle->map = mapFromStage(stage).release();
     battle->map->loadCellTables();
     battle->stageRecord = new StageRecord("TEST");
     battle->rebuildOccupancy();

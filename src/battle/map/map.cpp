@@ -1,11 +1,8 @@
 #include "battle/map/map.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "battle/stage/stage_file.h"
 #include "platform/dx.h"
-#include "shell/system_data.h"
 
 Crystal::Crystal(int x, int y, int durabilityValue) {
   cellX = x;
@@ -13,32 +10,7 @@ Crystal::Crystal(int x, int y, int durabilityValue) {
   durability = durabilityValue;
 }
 
-Map::Map(const std::string& stageName) : Map(stageName, session().difficulty) {}
-
-Map::Map(const std::string& stageName, int difficultyValue) {
-  dxLogText("Map.cppスタート\n");
-  clearLayers();
-  StageFile stage;
-  if (readStageFile(stageName, difficultyValue, stage)) {
-    takeMapPart(stage);
-    fileLoaded = true;
-  }
-}
-
-Map::Map(const StageFile& stage) {
-  clearLayers();
-  takeMapPart(stage);
-  fileLoaded = true;
-}
-
-Map::Map(const StageFile* stage) {
-  dxLogText("Map.cppスタート\n");
-  clearLayers();
-  if (stage != nullptr) {
-    takeMapPart(*stage);
-    fileLoaded = true;
-  }
-}
+Map::Map() { clearLayers(); }
 
 Map::~Map() {
   for (MapChip* chip : chipTable) {
@@ -61,15 +33,4 @@ void Map::clearLayers() {
   std::fill(std::begin(crystalIndex), std::end(crystalIndex), -1);
   walkIndex = 0;
   brightness = 255;
-}
-
-void Map::takeMapPart(const StageFile& stage) {
-  std::memcpy(terrain, stage.terrain, sizeof terrain);
-  std::memcpy(object, stage.object, sizeof object);
-  for (const auto& [x, y] : stage.crystals) {
-    crystals.push_back(new Crystal(x, y, CRYSTAL_MAX_DURABILITY));
-    occupancy[cellIndex(x, y)] = OCC_CRYSTAL;
-    crystalIndex[cellIndex(x, y)] = static_cast<int>(crystals.size()) - 1;
-  }
-  rebuildBarriers();
 }

@@ -34,21 +34,11 @@ struct MapCell {
   int y = 0;
 };
 
-struct StageFile;
-
 class Map {
  public:
-  // Reads the map part of the stage file of this name in the current
-  // difficulty (or the one given). A missing or bad file leaves an empty map
-  // (terrain 0, no objects, no crystals) with fileLoaded false; the reader
-  // has reported it.
-  explicit Map(const std::string& stageName);
-  Map(const std::string& stageName, int difficulty);
-  // From a stage already read.
-  explicit Map(const StageFile& stage);
-  // From a stage read for the battle: null when it was missing or refused,
-  // which leaves the empty map with fileLoaded false.
-  explicit Map(const StageFile* stage);
+  // An empty map: terrain 0, no objects, no crystals, fileLoaded false. The
+  // stage fills it (stage/stage_map.h).
+  Map();
   ~Map();
   Map(const Map&) = delete;
   Map& operator=(const Map&) = delete;
@@ -99,5 +89,4 @@ class Map {
 
  private:
   void clearLayers();
-  void takeMapPart(const StageFile& stage);
 };

@@ -122,7 +122,7 @@ void SimSceneController::writeStageFile() {
   std::string path, why;
   if (!editorStagePath(text, path, why)) {
     tellEditor(d, why);
-  } else if (!writeBattleStageFile(d, path.c_str(), &why)) {
+  } else if (!writeBattleStageFile(d.map, d.units, d.stageRecord, d.stageData, path.c_str(), &why)) {
     tellEditor(d, path + " に書き出せませんでした（" + why + "）。");
   } else {
     tellEditor(d, path + " に書き出しました。");

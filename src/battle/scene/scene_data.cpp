@@ -7,8 +7,10 @@
 #include "battle/editor/editor_window.h"
 #include "battle/effects/sim_effect_data.h"
 #include "battle/map/ranges.h"
+#include "battle/scene/stage_setup.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
+#include "battle/stage/stage_map.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
 #include "battle/units/unit_walk.h"
@@ -73,8 +75,9 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   // The stage file is read once; the map and the settings both come from it.
   StageFile stage;
   const bool read = readStageFile(stageName, stageRecord->difficulty, stage);
-  map = new Map(read ? &stage : nullptr);
-  stageData = new StageData(this, stageName, read ? &stage : nullptr);
+  map = new Map();
+  fillMapFromStage(*map, read ? &stage : nullptr);
+  setUpStage(*this, stageName, read ? &stage : nullptr);
   enemyAI = std::make_unique<EnemyAI>(this, map);
 
   // From here on every load is queued; the controller waits for the queue.
@@ -82,7 +85,7 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   loadingImage = loadPicture(kSystemFolder + "NOWLOADING.png");
   markerImage = loadPicture("Resource/画像/マップチップ/marker.png");
   map->loadCellTables();
-  stageData->loadRangeImages();
+  loadRangeImages(*this);
   effectData = std::make_unique<SimEffectData>(*this, *this, effectSounds);
 
   walkScrollX = walkScrollY = 0;

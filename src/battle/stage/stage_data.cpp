@@ -1,9 +1,8 @@
 #include "battle/stage/stage_data.h"
 
-#include "battle/sim_scene_data.h"
+#include "battle/map/map.h"
 #include "battle/stage/stage_file.h"
-#include "platform/dx.h"
-#include "shell/session.h"
+#include "battle/units/unit.h"
 
 namespace {
 
@@ -61,31 +60,19 @@ const TutorialRow kTutorialRows[] = {
 constexpr int kTutorialPinX = 33;
 constexpr int kTutorialPinY = 21;
 
-void applyRow(const StageRow& row, SimSceneData& scene) {
-  scene.startScript = row.start;
-  scene.clearScript = row.clear;
-  scene.gameOverScript = row.gameOver;
-  scene.afterClearScript = row.afterClear;
-  if (row.background != nullptr) scene.backgroundImage = scene.loadPicture(row.background);
-  if (row.fog) scene.fogImage = scene.loadPicture(kFog);
-  if (row.brightness != 0 && scene.map != nullptr)
-    scene.map->brightness = scene.map->normalBrightness = row.brightness;
+StageTableRow rowOf(const StageRow& row) {
+  StageTableRow out;
+  out.startScript = row.start;
+  out.clearScript = row.clear;
+  out.gameOverScript = row.gameOver;
+  out.afterClearScript = row.afterClear;
+  out.background = row.background;
+  if (row.fog) out.fog = kFog;
+  out.brightness = row.brightness;
+  return out;
 }
 
 }  // namespace
-
-StageData::StageData(SimSceneData* owner, const std::string& stageName) : sceneData(owner) {
-  setDefaults();
-  setupStage(stageName);
-  dxLogText("StageData初期化完了\n");
-}
-
-StageData::StageData(SimSceneData* owner, const std::string& stageName, const StageFile* stage)
-    : sceneData(owner) {
-  setDefaults();
-  setupStage(stageName, stage);
-  dxLogText("StageData初期化完了\n");
-}
 
 void StageData::setDefaults() {
   targetNames.assign(5, "");
@@ -98,54 +85,32 @@ void StageData::setDefaults() {
               "月とトランプ達の演舞", "臨戦態勢", "最終決戦"};
 }
 
-void StageData::setupStage(const std::string& stageName) {
-  // The battle's record took the difficulty the battle was built with.
-  const int level =
-      sceneData->stageRecord != nullptr ? sceneData->stageRecord->difficulty : session().difficulty;
-  StageFile stage;
-  const bool read = readStageFile(stageName, level, stage);
-  setupStage(stageName, read ? &stage : nullptr);
+StageTableRow stageTableRow(const std::string& stageName) {
+  for (const StageRow& r : kChapterRows)
+    if (stageName == r.name) return rowOf(r);
+  StageTableRow row = rowOf(kOtherRow);
+  for (const TutorialRow& t : kTutorialRows) {
+    if (stageName != t.name) continue;
+    row.startScript = t.start;
+    if (t.clear != nullptr) row.clearScript = t.clear;
+  }
+  return row;
 }
 
-void StageData::setupStage(const std::string& stageName, const StageFile* stage) {
-  SimSceneData& scene = *sceneData;
-  scene.afterClearScript.clear();
-  scene.startScript.clear();
-  scene.clearScript.clear();
-  if (scene.map != nullptr) scene.map->normalBrightness = 255;
-  scene.fogImage = 0;
-
-  fileLoaded = stage != nullptr;
-  if (!fileLoaded) return;
-  applyStageFile(*stage);
-
-  const StageRow* row = nullptr;
-  for (const StageRow& r : kChapterRows)
-    if (stageName == r.name) row = &r;
-  if (row != nullptr) {
-    applyRow(*row, scene);
-  } else {
-    applyRow(kOtherRow, scene);
-    for (const TutorialRow& t : kTutorialRows) {
-      if (stageName != t.name) continue;
-      scene.startScript = t.start;
-      if (t.clear != nullptr) scene.clearScript = t.clear;
-    }
-    if (stageName == kTutorialRows[1].name && scene.map != nullptr) {
-      scene.map->pinnedCells.x.push_back(kTutorialPinX);
-      scene.map->pinnedCells.y.push_back(kTutorialPinY);
-    }
+void applyStageRules(const std::string& stageName, Map* map, std::vector<Unit*>& units) {
+  if (stageName == kTutorialRows[1].name && map != nullptr) {
+    map->pinnedCells.x.push_back(kTutorialPinX);
+    map->pinnedCells.y.push_back(kTutorialPinY);
   }
   // In chapter 5 the queen may not set crystals.
   if (stageName == "STAGE5")
-    for (Unit* u : scene.units)
+    for (Unit* u : units)
       if (u->name == "ハートの女王") u->removeCommand("クリスタル");
 }
 
-void StageData::applyStageFile(const StageFile& stage) {
-  SimSceneData& scene = *sceneData;
+void addStageUnits(const StageFile& stage, UnitSheets& sheets, std::vector<Unit*>& units) {
   for (const StageUnitRecord& r : stage.units) {
-    auto* u = new Unit(r.name, *scene.unitSheets);
+    auto* u = new Unit(r.name, sheets);
     u->side = r.side;
     u->cellX = r.x;
     u->cellY = r.y;
@@ -157,27 +122,16 @@ void StageData::applyStageFile(const StageFile& stage) {
     u->move = r.move;
     u->attack = r.attack;
     u->range = r.range;
-    scene.units.push_back(u);
+    units.push_back(u);
   }
+}
 
+void StageData::takeSettings(const StageFile& stage) {
   const StageSettings& s = stage.settings;
-  if (scene.stageRecord != nullptr)
-    for (int i = 0; i < 4; ++i) scene.stageRecord->targets[i] = s.targets[i];
   cursorStartX = static_cast<short>(s.cursorStartX);
   cursorStartY = static_cast<short>(s.cursorStartY);
   scrollStartX = static_cast<short>(s.scrollStartX);
   scrollStartY = static_cast<short>(s.scrollStartY);
-  if (cursorStartX > 0 && cursorStartY > 0) {
-    scene.cursorX = cursorStartX;
-    scene.cursorY = cursorStartY;
-    scene.scrollX = scrollStartX;
-    scene.scrollY = scrollStartY;
-  } else {
-    scene.cursorX = kDefaultCursorX;
-    scene.cursorY = kDefaultCursorY;
-    scene.scrollX = kDefaultScrollX;
-    scene.scrollY = kDefaultScrollY;
-  }
   victoryType = s.victoryType;
   for (int i = 0; i < 5; ++i) targetNames[i] = s.targetNames[i];
   victoryCount = s.victoryCount;
@@ -192,23 +146,4 @@ void StageData::applyStageFile(const StageFile& stage) {
   bgmIndex = s.bgmIndex;  // 0..8: the reader refuses anything else
 
   bgmPath = "Resource/音響/BGM/" + bgmNames[static_cast<size_t>(bgmIndex)] + ".mp3";
-  scene.bgmSound = dxLoadSound(bgmPath.c_str(), 3, -1);
-  dxSetSoundVolume(static_cast<int>(bgmVolume * 2.55), scene.bgmSound);
-}
-
-void StageData::loadRangeImages() {
-  SimSceneData& s = *sceneData;
-  const std::string chips = "Resource/画像/マップチップ/";
-  s.gridLineImage = s.loadPicture(chips + "mapline01.png");
-  s.moveRangeImage = s.loadPicture(chips + "moveRange.png");
-  s.attackRangeImage = s.loadPicture(chips + "attackRange.png");
-  s.crystalRangeImages[CRYSTAL_RANGE_1] = s.loadPicture(chips + "crystalRange1.png");
-  s.overheadCursorImage = s.loadPicture("Resource/画像/システム関連/頭上カーソル.png");
-  s.crystalRangeImages[CRYSTAL_RANGE_2] = s.loadPicture(chips + "crystalRange2.png");
-  s.crystalRangeImages[CRYSTAL_RANGE_3] = s.loadPicture(chips + "crystalRange3.png");
-  s.crystalRangeImages[CRYSTAL_RANGE_3_FRONT] = s.loadPicture(chips + "crystalRange3前.png");
-  s.crystalRangeImages[CRYSTAL_RANGE_4] = s.loadPicture(chips + "crystalRange4.png");
-  s.crystalRangeImages[CRYSTAL_RANGE_4_FRONT] = s.loadPicture(chips + "crystalRange4前.png");
-  s.crystalRangeImages[CRYSTAL_RANGE_5] = s.loadPicture(chips + "crystalRange5.png");
-  s.crystalRangeImages[CRYSTAL_RANGE_5_FRONT] = s.loadPicture(chips + "crystalRange5前.png");
 }

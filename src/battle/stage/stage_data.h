@@ -1,13 +1,16 @@
 // The settings of one battle that do not live in the map: music, cursor and
-// scroll at the start, victory and defeat conditions, the cursor's map area
-// and the per-stage scripts, pictures and rules.
+// scroll at the start, victory and defeat conditions, the cursor's map area;
+// the stage's units; and the stage table of per-stage scripts, pictures and
+// rules. The battle is set up with them by scene/stage_setup.h.
 #pragma once
 
 #include <string>
 #include <vector>
 
-struct SimSceneData;
+class Map;
 struct StageFile;
+struct Unit;
+class UnitSheets;
 
 enum VictoryType {
   VICTORY_ALL_ENEMIES = 0,
@@ -30,29 +33,16 @@ constexpr int kDefaultScrollY = -696;
 
 class StageData {
  public:
-  // Reads the stage of this name in the difficulty of the battle's record
-  // (the global one when the battle has none) and sets the battle up with it.
-  StageData(SimSceneData* sceneData, const std::string& stageName);
-  // Sets the battle up with a stage already read (null: it was missing or
-  // refused, and nothing of the battle is changed).
-  StageData(SimSceneData* sceneData, const std::string& stageName, const StageFile* stage);
-  // No stage read: every setting at its start value (tests and tools).
+  // Every setting at its start value; setDefaults() adds the texts and lists.
   StageData() = default;
 
-  // Reads the stage file's units and settings, then applies the stage table.
-  // A file missing or refused (reported) changes nothing of the battle.
-  void setupStage(const std::string& stageName);
-  void setupStage(const std::string& stageName, const StageFile* stage);
-  // Takes the units and settings of a stage already read.
-  void applyStageFile(const StageFile& stage);
-  // The grid-line, range and overhead-cursor pictures.
-  void loadRangeImages();
+  // Takes the settings of a stage already read.
+  void takeSettings(const StageFile& stage);
   // The condition texts, names and lists every stage starts with.
   void setDefaults();
 
   std::string bgmPath;
   int bgmVolume = 100;
-  SimSceneData* sceneData = nullptr;
   short cursorStartX = 0, cursorStartY = 0;
   short scrollStartX = 0, scrollStartY = 0;
   int victoryType = 0;
@@ -76,3 +66,22 @@ class StageData {
   // False when the stage file was missing or refused.
   bool fileLoaded = false;
 };
+
+// The units of a stage already read, added to the list in the file's order.
+void addStageUnits(const StageFile& stage, UnitSheets& sheets, std::vector<Unit*>& units);
+
+// What the stage table gives a stage by its name: its scripts, its
+// background and fog pictures and the map's brightness.
+struct StageTableRow {
+  std::string startScript;
+  std::string clearScript;
+  std::string gameOverScript;
+  std::string afterClearScript;
+  const char* background = nullptr;  // null: none loaded
+  const char* fog = nullptr;         // null: none loaded
+  int brightness = 0;                // 0: the map keeps 255
+};
+StageTableRow stageTableRow(const std::string& stageName);
+
+// The rules a few stages have of their own, on their map and units.
+void applyStageRules(const std::string& stageName, Map* map, std::vector<Unit*>& units);

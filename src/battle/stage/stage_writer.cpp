@@ -2,23 +2,27 @@
 
 #include <cstring>
 
-#include "battle/sim_scene_data.h"
+#include "battle/map/map.h"
+#include "battle/stage/stage_data.h"
+#include "battle/units/unit.h"
+#include "shell/system_data.h"
 
-StageFile stageFileFromBattle(const SimSceneData& battle) {
+StageFile stageFileFromBattle(const Map* map, const std::vector<Unit*>& units, const StageRecord* record,
+                              const StageData* settings) {
   StageFile stage;
-  if (const Map* map = battle.map) {
+  if (map != nullptr) {
     std::memcpy(stage.terrain, map->terrain, sizeof stage.terrain);
     std::memcpy(stage.object, map->object, sizeof stage.object);
     for (const Crystal* c : map->crystals) stage.crystals.emplace_back(c->cellX, c->cellY);
   }
-  for (const Unit* u : battle.units) {
+  for (const Unit* u : units) {
     stage.units.push_back({u->name, u->side, u->cellX, u->cellY, u->facing, u->maxHP, u->hp, u->dimOnAttack,
                            u->breakPower, u->move, u->attack, u->range});
   }
   StageSettings& s = stage.settings;
-  if (battle.stageRecord != nullptr)
-    for (int i = 0; i < 4; ++i) s.targets[i] = battle.stageRecord->targets[i];
-  if (const StageData* d = battle.stageData) {
+  if (record != nullptr)
+    for (int i = 0; i < 4; ++i) s.targets[i] = record->targets[i];
+  if (const StageData* d = settings) {
     s.cursorStartX = d->cursorStartX;
     s.cursorStartY = d->cursorStartY;
     s.scrollStartX = d->scrollStartX;
@@ -41,6 +45,7 @@ StageFile stageFileFromBattle(const SimSceneData& battle) {
   return stage;
 }
 
-bool writeBattleStageFile(const SimSceneData& battle, const char* path, std::string* fault) {
-  return writeStageFile(stageFileFromBattle(battle), path, fault);
+bool writeBattleStageFile(const Map* map, const std::vector<Unit*>& units, const StageRecord* record,
+                          const StageData* settings, const char* path, std::string* fault) {
+  return writeStageFile(stageFileFromBattle(map, units, record, settings), path, fault);
 }

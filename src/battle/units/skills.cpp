@@ -1,7 +1,9 @@
 #include "battle/units/skills.h"
 
-#include "battle/battle_model.h"
+#include "battle/map/map.h"
+#include "battle/units/battlefield.h"
 #include "battle/units/statuses.h"
+#include "battle/units/unit.h"
 
 const int PUT_ITEM_MATERIALS[kPutItemMaterialCount] = {11, 1, 23, 27, 28, 42, 43, 47};
 
@@ -10,9 +12,9 @@ namespace {
 constexpr int kFullStatusTurns = 2;
 
 // Makes a status, hands it to the unit and applies it at once.
-void giveStatus(UnitState* status, Unit* unit, BattleModel* data) {
+void giveStatus(UnitState* status, Unit* unit, Battlefield* field) {
   unit->statuses.push_back(status);
-  status->apply(unit, data);
+  status->apply(unit, field);
   status->applied = 1;
 }
 
@@ -31,42 +33,42 @@ SkillExecutor::SkillExecutor() {
   }
 }
 
-void SkillExecutor::run(const std::string& skillId, Unit* unit, BattleModel* data) {
+void SkillExecutor::run(const std::string& skillId, Unit* unit, Battlefield* field) {
   const auto it = handlerIndex.find(skillId);
   if (it == handlerIndex.end() || it->second < 0 || it->second >= SKILL_HANDLER_SLOTS) return;
   const Handler handler = handlers[it->second];
-  if (handler != nullptr && data != nullptr) (this->*handler)(unit, data);
+  if (handler != nullptr && field != nullptr) (this->*handler)(unit, field);
 }
 
-void SkillExecutor::paralyze(Unit* unit, BattleModel* data) {
+void SkillExecutor::paralyze(Unit* unit, Battlefield* field) {
   if (unit == nullptr) return;
   if (UnitState* s = findStatus(*unit, STATUS_PARALYZE)) {
     s->turnsLeft = kFullStatusTurns;
     return;
   }
-  giveStatus(new Paralyze(), unit, data);
+  giveStatus(new Paralyze(), unit, field);
 }
 
-void SkillExecutor::charm(Unit* unit, BattleModel* data) {
+void SkillExecutor::charm(Unit* unit, Battlefield* field) {
   if (unit == nullptr) return;
   if (UnitState* s = findStatus(*unit, STATUS_TEMPT)) {
     s->turnsLeft = kFullStatusTurns;
     return;
   }
-  giveStatus(new Tempt(), unit, data);
+  giveStatus(new Tempt(), unit, field);
 }
 
-void SkillExecutor::explosion(Unit* unit, BattleModel* data) {
+void SkillExecutor::explosion(Unit* unit, Battlefield* field) {
   // A lit fuse is not lit again, nor lengthened.
   if (unit == nullptr || findStatus(*unit, STATUS_IGNITION) != nullptr) return;
-  giveStatus(new Explosion(), unit, data);
+  giveStatus(new Explosion(), unit, field);
 }
 
-void SkillExecutor::dragon(Unit*, BattleModel* data) {
-  if (data->selectedUnit < 0 || data->selectedUnit >= static_cast<int>(data->units.size())) return;
-  const int damage = static_cast<int>(data->units[data->selectedUnit]->attack * DRAGON_DAMAGE_FACTOR);
+void SkillExecutor::dragon(Unit*, Battlefield* field) {
+  if (field->selectedUnit < 0 || field->selectedUnit >= static_cast<int>(field->units.size())) return;
+  const int damage = static_cast<int>(field->units[field->selectedUnit]->attack * DRAGON_DAMAGE_FACTOR);
   const int cross[5][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-  for (Unit* u : data->units) {
+  for (Unit* u : field->units) {
     if (u->side != SIDE_ENEMY) continue;
     for (const auto& c : cross) {
       const int x = targetX + c[0], y = targetY + c[1];
@@ -77,13 +79,13 @@ void SkillExecutor::dragon(Unit*, BattleModel* data) {
   }
 }
 
-void SkillExecutor::putItem(Unit*, BattleModel* data) {
+void SkillExecutor::putItem(Unit*, Battlefield* field) {
   if (putItemIndex < 0 || putItemIndex >= kPutItemMaterialCount) putItemIndex = 0;
-  if (putItemIndex == kPutItemMaterialCount - 1) data->specialMaterialPlaced = 1;
-  if (data->map != nullptr && cellInGrid(targetX, targetY))
-    data->map->object[cellIndex(targetX, targetY)] = PUT_ITEM_MATERIALS[putItemIndex];
+  if (putItemIndex == kPutItemMaterialCount - 1) field->specialMaterialPlaced = 1;
+  if (field->map != nullptr && cellInGrid(targetX, targetY))
+    field->map->object[cellIndex(targetX, targetY)] = PUT_ITEM_MATERIALS[putItemIndex];
   putItemIndex += 1;
   // The special material comes once: after it the cycle leaves it out.
-  const int limit = data->specialMaterialPlaced ? kPutItemMaterialCount - 2 : kPutItemMaterialCount - 1;
+  const int limit = field->specialMaterialPlaced ? kPutItemMaterialCount - 2 : kPutItemMaterialCount - 1;
   if (putItemIndex > limit) putItemIndex = 0;
 }

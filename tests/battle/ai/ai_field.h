@@ -11,6 +11,7 @@
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_data.h"
 #include "battle/stage/stage_file.h"
+#include "battle/stage/stage_map.h"
 #include "battle/units/statuses.h"
 #include "shell/system_data.h"
 
@@ -20,7 +21,7 @@ struct Field {
   SimSceneData d;
   Map& m;
 
-  Field() : m(*(d.map = new Map(StageFile()))) {
+  Field() : m(*(d.map = mapFromStage(StageFile()).release())) {
     m.chipTable.push_back(new MapChip{-1, 1});
     m.chipTable.push_back(new MapChip{-1, COST_IMPASSABLE});
     m.chipTable.push_back(new MapChip{-1, 2});

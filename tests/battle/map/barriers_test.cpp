@@ -11,6 +11,7 @@
 #include "battle/map/barrier_reference.h"
 #include "battle/map/map.h"
 #include "battle/stage/stage_file.h"
+#include "battle/stage/stage_map.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ CellSet cellsWhere(const int* layer, int value) {
 Map* mapWith(const Cells& crystals) {
   StageFile s;
   s.crystals = crystals;
-  return new Map(s);
+  return mapFromStage(s).release();
 }
 
 TEST(Barriers, ShapesOfTheExamples) {

@@ -8,6 +8,7 @@
 
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
+#include "battle/stage/stage_map.h"
 #include "platform/dx.h"
 #include "support/headless.h"
 
@@ -26,7 +27,8 @@ TEST(Map, TakesTheMapPartAndComputesBarriers) {
   s.terrain[cellIndex(3, 4)] = 36;
   s.object[cellIndex(5, 6)] = 11;
   s.crystals = {{10, 10}, {10, 14}};
-  Map map(s);
+  Map map;
+  fillMapFromStage(map, s);
   EXPECT_EQ(map.terrain[cellIndex(3, 4)], 36);
   EXPECT_EQ(map.object[cellIndex(5, 6)], 11);
   EXPECT_EQ(map.object[cellIndex(0, 0)], -1);
@@ -43,7 +45,7 @@ TEST(Map, TakesTheMapPartAndComputesBarriers) {
 
 class Occupancy : public ::testing::Test {
  protected:
-  Occupancy() { battle.map = new Map(StageFile()); }
+  Occupancy() { battle.map = mapFromStage(StageFile()).release(); }
   Unit* addUnit(const char* name, int x, int y, int side) {
     auto* u = new Unit(name, false);
     u->cellX = x;
@@ -93,7 +95,7 @@ using CellTables = testsupport::PlatformTest;
 
 TEST_F(CellTables, FootprintsOfTheLoadedTable) {
   SimSceneData battle;
-  battle.map = new Map(StageFile());
+  battle.map = mapFromStage(StageFile()).release();
   battle.map->loadCellTables();
   ASSERT_EQ(battle.map->chipTable.size(), static_cast<size_t>(CHIP_COUNT));
   ASSERT_EQ(battle.map->objectTable.size(), static_cast<size_t>(OBJECT_COUNT));
@@ -104,7 +106,8 @@ TEST_F(CellTables, FootprintsOfTheLoadedTable) {
 }
 
 TEST_F(CellTables, CostsMaterialsAndOffsets) {
-  Map map{StageFile()};
+  Map map;
+  fillMapFromStage(map, StageFile());
   map.loadCellTables();
   // Blocked chips: 0, 32..36; everything else passable.
   for (int i = 0; i < CHIP_COUNT; ++i) {

@@ -9,6 +9,7 @@
 
 #include "battle/map/map.h"
 #include "battle/stage/stage_file.h"
+#include "battle/stage/stage_map.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_walk.h"
 #include "gtest/gtest.h"
@@ -17,7 +18,7 @@ namespace {
 
 // An open map of cost-1 chips; chip 1 is impassable.
 std::unique_ptr<Map> openMap() {
-  auto map = std::make_unique<Map>(StageFile());
+  auto map = mapFromStage(StageFile());
   map->chipTable.push_back(new MapChip{-1, 1});
   map->chipTable.push_back(new MapChip{-1, COST_IMPASSABLE});
   map->chipTable.push_back(new MapChip{-1, 2});

@@ -14,7 +14,7 @@ class CountingStatus : public UnitState {
  public:
   CountingStatus(const char* name, int turns, int* applies)
       : UnitState(name, 4, turns, 0), applies(applies) {}
-  void apply(Unit*, BattleModel* d) override {
+  void apply(Unit*, Battlefield* d) override {
     ++*applies;
     if (!registered) {
       d->areaStatuses.push_back(this);

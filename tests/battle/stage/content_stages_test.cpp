@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "battle/map/map.h"
+#include "battle/scene/stage_setup.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
+#include "battle/stage/stage_map.h"
 #include "battle/units/unit.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
@@ -77,7 +79,8 @@ TEST_F(DemoContent, EveryStageReadsAndCanBeWon) {
     defeatTypes.insert(st.defeatType);
 
     // Occupied cells: objects' footprints and crystals.
-    Map map(stage);
+    Map map;
+    fillMapFromStage(map, stage);
     SimSceneData probe;
     probe.map = &map;
     probe.rebuildOccupancy();
@@ -213,7 +216,7 @@ TEST_F(DemoPictures, MapRangeAndUnitPicturesLoad) {
   ASSERT_TRUE(std::filesystem::is_directory(CONTENT_DIR));
   testsupport::ChangeDir cd(CONTENT_DIR);
   SimSceneData battle;
-  battle.map = new Map(StageFile());
+  battle.map = mapFromStage(StageFile()).release();
   battle.map->loadCellTables();
   dxSetAsyncLoad(0);
   for (int i = 1; i < CHIP_COUNT; ++i) EXPECT_NE(battle.map->chipTable[i]->image, -1) << i;
@@ -230,8 +233,8 @@ TEST_F(DemoPictures, MapRangeAndUnitPicturesLoad) {
   EXPECT_EQ(battle.map->objectTable[0]->offsetX, 20);
   EXPECT_LT(battle.map->objectTable[3]->offsetX, 0);
 
-  battle.stageData = new StageData(&battle, "NONE");  // no file: only the pictures matter
-  battle.stageData->loadRangeImages();
+  setUpStage(battle, "NONE");  // no file: only the pictures matter
+  loadRangeImages(battle);
   EXPECT_NE(battle.gridLineImage, -1);
   EXPECT_NE(battle.overheadCursorImage, -1);
   for (int h : battle.crystalRangeImages) EXPECT_NE(h, -1);
@@ -254,7 +257,8 @@ TEST_F(DemoPictures, MapRangeAndUnitPicturesLoad) {
 // A blocked chip shows the picture of its passable twin, darkened.
 TEST_F(DemoPictures, BlockedChipsAreDarkened) {
   testsupport::ChangeDir cd(CONTENT_DIR);
-  Map map{StageFile()};
+  Map map;
+  fillMapFromStage(map, StageFile());
   map.loadCellTables();
   dxSetAsyncLoad(0);
   const std::pair<int, int> twins[] = {{30, 32}, {31, 33}, {31, 34}, {25, 36}};
@@ -279,7 +283,8 @@ TEST_F(DemoPictures, BlockedChipsAreDarkened) {
 // The file each picture comes from, spelled as the game names it.
 TEST_F(DemoPictures, PicturesComeFromTheirPaths) {
   testsupport::ChangeDir cd(CONTENT_DIR);
-  Map map{StageFile()};
+  Map map;
+  fillMapFromStage(map, StageFile());
   map.loadCellTables();
   Unit pem("ペムリン");
   Unit jack("ジャック");

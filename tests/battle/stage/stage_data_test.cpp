@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "battle/battle_fixture.h"
+#include "battle/scene/stage_setup.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
+#include "battle/stage/stage_map.h"
 #include "platform/dx.h"
 #include "platform/testing.h"
 #include "support/headless.h"
@@ -35,8 +37,9 @@ class StageSetup : public ::testing::Test {
     auto battle = std::make_unique<SimSceneData>();
     battle->stageRecord = new StageRecord(name);
     battle->stageRecord->difficulty = difficulty;
-    battle->map = new Map(name, difficulty);
-    battle->stageData = new StageData(battle.get(), name);
+    battle->map = new Map();
+    readStageMap(*battle->map, name, difficulty);
+    setUpStage(*battle, name);
     return battle;
   }
   testsupport::TempDir dir;

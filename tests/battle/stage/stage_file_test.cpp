@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "battle/map/map.h"
+#include "battle/scene/stage_setup.h"
 #include "battle/sim_scene_data.h"
+#include "battle/stage/stage_map.h"
 #include "battle/stage/stage_writer.h"
 #include "shell/system_data.h"
 #include "support/headless.h"
@@ -219,7 +221,8 @@ TEST(StageFile, OddButValidFilesAreRead) {
   EXPECT_TRUE(out.crystals.empty());
   EXPECT_TRUE(out.units.empty());
   EXPECT_EQ(out.settings.bgmIndex, 4);
-  Map map(out);
+  Map map;
+  fillMapFromStage(map, out);
   for (int v : map.barrier) ASSERT_EQ(v, 0);
 }
 
@@ -330,7 +333,8 @@ TEST_F(StageLookup, DifficultySuffixHasNoFallback) {
   // The battle's map takes the difficulty the stage select chose.
   const int saved = session().difficulty;
   session().difficulty = DIFFICULTY_HARD;
-  Map map("STAGE3");
+  Map map;
+  readStageMap(map, "STAGE3");
   session().difficulty = saved;
   EXPECT_EQ(map.terrain[0], 2);
 }
@@ -339,7 +343,8 @@ TEST_F(StageLookup, MissingAndShortFilesLeaveAnEmptyMap) {
   dir.write("Resource/マップデータ/SHORT.bin", Bytes(100, 0));
   testsupport::ChangeDir cd(dir.path());
   for (const char* name : {"NOWHERE", "SHORT"}) {
-    Map map(name, 0);
+    Map map;
+    readStageMap(map, name, 0);
     EXPECT_FALSE(map.fileLoaded) << name;
     EXPECT_TRUE(map.crystals.empty());
     EXPECT_EQ(map.object[0], -1);
@@ -355,8 +360,9 @@ TEST(StageWriter, BattleReadsBackTheSame) {
 
   SimSceneData battle;
   battle.stageRecord = new StageRecord("RT");
-  battle.map = new Map("RT", 0);
-  battle.stageData = new StageData(&battle, "RT");
+  battle.map = new Map();
+  readStageMap(*battle.map, "RT", 0);
+  setUpStage(battle, "RT");
   ASSERT_TRUE(battle.map->fileLoaded);
   ASSERT_TRUE(battle.stageData->fileLoaded);
   EXPECT_EQ(battle.units[0]->hp, 3);
@@ -367,12 +373,14 @@ TEST(StageWriter, BattleReadsBackTheSame) {
   // Changes made in play are saved as part of the stage.
   battle.units[1]->hp = 4;
   battle.map->object[(20 * 80) + 15] = 19;
-  ASSERT_TRUE(writeBattleStageFile(battle, "ExStageData.bin"));
+  ASSERT_TRUE(writeBattleStageFile(battle.map, battle.units, battle.stageRecord, battle.stageData,
+                                   "ExStageData.bin"));
   StageFile back;
   std::string fault;
   const Bytes b = testsupport::readFile("ExStageData.bin");
   ASSERT_TRUE(parseStageFile(b.data(), b.size(), back, fault)) << fault;
-  const StageFile expect = stageFileFromBattle(battle);
+  const StageFile expect =
+      stageFileFromBattle(battle.map, battle.units, battle.stageRecord, battle.stageData);
   EXPECT_EQ(back.units[1].hp, 4);
   EXPECT_EQ(back.object[20 * 80 + 15], 19);
   EXPECT_EQ(back.crystals, expect.crystals);

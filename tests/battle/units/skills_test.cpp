@@ -9,6 +9,7 @@
 
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
+#include "battle/stage/stage_map.h"
 #include "battle/units/statuses.h"
 #include "support/headless.h"
 
@@ -19,7 +20,7 @@ class Skills : public ::testing::Test {
   void SetUp() override {
     testsupport::startHeadlessRun();
     d = std::make_unique<SimSceneData>();
-    d->map = new Map(StageFile());
+    d->map = mapFromStage(StageFile()).release();
     d->skillExecutor = new SkillExecutor();
   }
 
