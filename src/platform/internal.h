@@ -46,6 +46,11 @@ void queueAsync(std::function<void()> workerPart, std::function<void()> mainPart
 // Remembers the path a picture or sound handle was loaded from, for
 // dxtest::handlePath (thread-safe).
 void rememberHandlePath(int handle, const char* path);
+// Forgets it when the picture is deleted (one handle, or every handle of a
+// type): a battle makes a thousand picture handles, and a long session kept
+// the path of every one.
+void forgetHandlePath(int handle);
+void forgetHandlePaths(int type);
 
 // Prints one line (UTF-8, no newline) on stderr unless the very same line was
 // printed before in this process: a missing file the game asks for every

@@ -103,7 +103,7 @@ bool ensurePixels(Texels& t) {
 
 void releasePixels(Texels& t) {
   if (t.keepPixels || t.path.empty() || t.dirty) return;
-  std::vector<uint32_t>().swap(t.px);
+  platform::PixelBuffer().swap(t.px);
 }
 
 void pictureSize(const Picture& p, int& w, int& h) {
@@ -165,7 +165,7 @@ SDL_Texture* textureOf(Texels& t, bool opaque) {
   }
   if (!t.opaque) {
     if (!ensurePixels(t)) return t.tex;
-    std::vector<uint32_t> solid(t.px);
+    platform::PixelBuffer solid(t.px);
     releasePixels(t);
     for (auto& p : solid) p |= 0xFF000000u;
     t.opaque = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.w, t.h);
@@ -284,7 +284,9 @@ void drawQuad(SDL_Texture* tex, const SDL_Rect& src, const float xs[4], const fl
 void dropHandles(const std::vector<int>& handles, const std::shared_ptr<Texels>& texels) {
   for (int h : handles) {
     auto it = pictures().find(h);
-    if (it != pictures().end() && it->second.texels == texels) pictures().erase(it);
+    if (it == pictures().end() || it->second.texels != texels) continue;
+    pictures().erase(it);
+    platform::forgetHandlePath(h);
   }
 }
 
@@ -361,6 +363,7 @@ bool applyBlend(SDL_Texture* tex, bool honourAlpha) {
 
 void picturesShutdown() {
   pictures().clear();
+  platform::forgetHandlePaths(platform::HANDLE_PICTURE);
   platform::movie::closeAll();
 }
 
@@ -523,6 +526,7 @@ int dxDeleteImage(int handle, int flag) {
   if (platform::handleType(handle) != platform::HANDLE_PICTURE || it == pictures().end()) return -1;
   if (it->second.texels->movieId && !it->second.piece) platform::movie::close(it->second.texels->movieId);
   pictures().erase(it);
+  platform::forgetHandlePath(handle);
   return 0;
 }
 
@@ -533,6 +537,7 @@ int dxDeleteImageSheet(int firstHandle) {
   if (sheet == 0) return dxDeleteImage(firstHandle);
   for (auto it = pictures().begin(); it != pictures().end();) {
     if (it->second.sheet == sheet) {
+      platform::forgetHandlePath(it->first);
       it = pictures().erase(it);
     } else {
       ++it;
@@ -713,7 +718,7 @@ int dxDrawImageRuleWipe(int x, int y, int handle, int trans, int ruleHandle, int
       mask.tex = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
       if (!mask.tex) return 0;
     }
-    std::vector<uint32_t> out((size_t)w * h);
+    platform::PixelBuffer out((size_t)w * h);
     const int sx = p->piece ? p->sx : 0, sy = p->piece ? p->sy : 0;
     const int rx = rule->piece ? rule->sx : 0, ry = rule->piece ? rule->sy : 0;
     for (int j = 0; j < h; ++j) {
