@@ -43,6 +43,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -381,13 +382,18 @@ bool resetBattlePeak() {
 constexpr int kPlayedStages = 10;
 
 // Plays n battles and reports the memory after each: its own peak, the
-// session's, and the growth per battle. Past the first round each battle's
-// peak is also set against its peak in the round before: the first round
-// unlocks the chapters one by one (the stage select left behind shows one
-// more card each time), so only later rounds play the same battles from the
-// same screens.
+// session's, and the growth per battle, between battles that handed over to
+// the same screen (the last chapter's goes on to the title, which lets go of
+// everything, so it is no measure of what the others left). Past the first
+// round each battle's peak is also set against its peak in the round before:
+// the first round unlocks the chapters one by one (the stage select left
+// behind shows one more card each time), so only later rounds play the same
+// battles from the same screens.
 bool measurePlayed(Game& game, int n) {
   long firstRss = 0, firstPeak = 0, sessionPeak = battlePeakKb();
+  long sameRss = 0;
+  int same = 1;  // the last battle that handed over to the first one's screen
+  const std::type_info* firstScreen = nullptr;
   std::vector<long> lastRound;
   double worstAgain = 0.0;
   for (int b = 1; b <= n; ++b) {
@@ -401,9 +407,15 @@ bool measurePlayed(Game& game, int n) {
     }
     const long peak = battlePeakKb();
     sessionPeak = std::max(sessionPeak, peak);
+    const SceneController* screen = game.sceneStack->slots[0];
+    const std::type_info* landed = screen ? &typeid(*screen) : nullptr;
     if (b == 1) {
-      firstRss = currentRssKb();
+      firstRss = sameRss = currentRssKb();
       firstPeak = sessionPeak;
+      firstScreen = landed;
+    } else if (landed && firstScreen && *landed == *firstScreen) {
+      sameRss = currentRssKb();
+      same = b;
     }
     std::printf("battle %d (%s) played: RSS %.1f MB, its peak %s%.1f MB, session peak %.1f MB", b,
                 stage.c_str(), static_cast<double>(currentRssKb()) / 1024.0,
@@ -423,7 +435,7 @@ bool measurePlayed(Game& game, int n) {
   }
   std::printf(
       "played %d battles: growth per battle %.2f MB (RSS); peak after the first %.1f MB, after %d %.1f MB\n",
-      n, n > 1 ? static_cast<double>(currentRssKb() - firstRss) / 1024.0 / (n - 1) : 0.0,
+      n, same > 1 ? static_cast<double>(sameRss - firstRss) / 1024.0 / (same - 1) : 0.0,
       static_cast<double>(firstPeak) / 1024.0, n, static_cast<double>(sessionPeak) / 1024.0);
   if (n > 2 * kPlayedStages)
     std::printf("a battle's peak played again from round 3 on: at most %+.1f MB against the round before\n",
