@@ -15,9 +15,23 @@
 
 namespace platform {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BRINDLEWICK_PIXELS_ON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRINDLEWICK_PIXELS_ON_HEAP 1
+#endif
+#endif
+
 // Buffers from this size up are mapped (a 128 x 128 picture and larger);
-// smaller ones come from the heap.
-constexpr size_t kMappedPixelBytes = size_t{64} << 10;
+// smaller ones come from the heap. Under AddressSanitizer every buffer comes
+// from the heap, where a decoder reading or writing past a picture is caught.
+#ifdef BRINDLEWICK_PIXELS_ON_HEAP
+constexpr bool kPixelsMapped = false;
+#else
+constexpr bool kPixelsMapped = true;
+#endif
+constexpr size_t kMappedPixelBytes = kPixelsMapped ? size_t{64} << 10 : std::numeric_limits<size_t>::max();
 
 void* mapPixels(size_t bytes);  // throws std::bad_alloc
 void unmapPixels(void* p, size_t bytes) noexcept;

@@ -25,6 +25,7 @@ class PictureMemory : public PlatformTest {
 };
 
 TEST_F(PictureMemory, LargePixelsAreMappedAndGivenBackWithThePicture) {
+  if (!platform::kPixelsMapped) GTEST_SKIP() << "pixels stay on the heap under AddressSanitizer";
   const long before = platform::mappedPixelBuffers();
   const int pic = dxLoadImage(big.c_str());
   ASSERT_GT(pic, 0);
