@@ -46,7 +46,9 @@ void queueAsync(std::function<void()> workerPart, std::function<void()> mainPart
 // Remembers the path a picture or sound handle was loaded from, for
 // dxtest::handlePath (thread-safe).
 void rememberHandlePath(int handle, const char* path);
-// Forgets the path of a deleted handle, or of every handle of a type.
+// Forgets it when the picture is deleted (one handle, or every handle of a
+// type): a battle makes a thousand picture handles, and a long session kept
+// the path of every one.
 void forgetHandlePath(int handle);
 void forgetHandlePaths(int type);
 

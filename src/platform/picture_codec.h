@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixel_buffer.h"
+
 namespace platform {
 
 // Decoded picture, 0xAARRGGBB row by row.
 struct Pixels {
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> argb;
+  PixelBuffer argb;
   bool hasAlpha = false;  // some texel below 255
 };
 

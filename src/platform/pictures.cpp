@@ -103,7 +103,7 @@ bool ensurePixels(Texels& t) {
 
 void releasePixels(Texels& t) {
   if (t.keepPixels || t.path.empty() || t.dirty) return;
-  std::vector<uint32_t>().swap(t.px);
+  platform::PixelBuffer().swap(t.px);
 }
 
 void pictureSize(const Picture& p, int& w, int& h) {
@@ -165,7 +165,7 @@ SDL_Texture* textureOf(Texels& t, bool opaque) {
   }
   if (!t.opaque) {
     if (!ensurePixels(t)) return t.tex;
-    std::vector<uint32_t> solid(t.px);
+    platform::PixelBuffer solid(t.px);
     releasePixels(t);
     for (auto& p : solid) p |= 0xFF000000u;
     t.opaque = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.w, t.h);
@@ -284,10 +284,9 @@ void drawQuad(SDL_Texture* tex, const SDL_Rect& src, const float xs[4], const fl
 void dropHandles(const std::vector<int>& handles, const std::shared_ptr<Texels>& texels) {
   for (int h : handles) {
     auto it = pictures().find(h);
-    if (it != pictures().end() && it->second.texels == texels) {
-      pictures().erase(it);
-      platform::forgetHandlePath(h);
-    }
+    if (it == pictures().end() || it->second.texels != texels) continue;
+    pictures().erase(it);
+    platform::forgetHandlePath(h);
   }
 }
 
@@ -719,7 +718,7 @@ int dxDrawImageRuleWipe(int x, int y, int handle, int trans, int ruleHandle, int
       mask.tex = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
       if (!mask.tex) return 0;
     }
-    std::vector<uint32_t> out((size_t)w * h);
+    platform::PixelBuffer out((size_t)w * h);
     const int sx = p->piece ? p->sx : 0, sy = p->piece ? p->sy : 0;
     const int rx = rule->piece ? rule->sx : 0, ry = rule->piece ? rule->sy : 0;
     for (int j = 0; j < h; ++j) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core.h"
+#include "platform/pixel_buffer.h"
 
 namespace platform::pic {
 
@@ -21,7 +22,7 @@ namespace platform::pic {
 // second copy, and most pictures are only ever drawn.
 struct Texels {
   int w = 0, h = 0;
-  std::vector<uint32_t> px;
+  PixelBuffer px;
   std::string path;         // where the pixels came from
   bool keepPixels = false;  // filtered (the file no longer gives them) or read every frame by a wipe
   bool hasAlpha = false;

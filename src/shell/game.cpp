@@ -1,6 +1,7 @@
 #include "shell/game.h"
 
 #include "platform/dx.h"
+#include "platform/memory.h"
 #include "shell/keys.h"
 #include "shell/scene_factory.h"
 #include "shell/session.h"
@@ -84,6 +85,9 @@ void Game::changeScene(SceneController* controller, unsigned char pop, unsigned 
       if (i == 0 && !controller) break;  // the bottom scene is only replaced
       delete slots[i];
       slots[i] = nullptr;
+      // A screen handed over: what it held goes back to the system, so a
+      // long session does not keep every battle's freed pages.
+      if (i == 0) platform::releaseFreeMemory();
       break;
     }
   }

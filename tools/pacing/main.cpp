@@ -8,6 +8,7 @@
 //   pacing --first-frame [--bare]
 //   pacing [--battle STAGE | --story SCRIPT] [--keys K,K,...] --shot FILE.png
 //   pacing --battle STAGE --restarts N [--iterations N] [--warmup N]
+//   pacing --played N
 //
 // Run it in the generated content folder (build/run) or name it with --dir.
 // --unpaced runs the loop on the platform's virtual clock, so the pacing wait
@@ -22,6 +23,16 @@
 // --restarts N (with --battle) restarts the battle N times as the system menu
 // does, before the measured run, and reports the memory after each and the
 // growth per battle.
+// --played N plays N battles in a row (STAGE1 to STAGE10, then again) through
+// the game's own hand-overs: each is entered as the stage select enters it,
+// played for a few seconds, won, its result screen and clear script read
+// through, and handed over by the battle itself (to the story after it or the
+// stage select), which the next battle then replaces. It reports the memory
+// after each battle (its own peak and the session's) and the growth per
+// battle; past ten, each battle's peak against the round before. The run
+// saves, so it plays in a folder of its own that links the content, never
+// the content's own save.
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -30,7 +41,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -52,6 +65,7 @@ struct Options {
   int iterations = 600;
   int warmup = 60;
   int restarts = 0;
+  int played = 0;
   bool quit = false;
   bool unpaced = false;
   bool firstFrame = false;
@@ -77,6 +91,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.unpaced = true;
     else if (a == "--restarts" && more)
       o.restarts = std::max(0, std::atoi(argv[++i]));
+    else if (a == "--played" && more)
+      o.played = std::max(0, std::atoi(argv[++i]));
     else if (a == "--first-frame")
       o.firstFrame = true;
     else if (a == "--bare")
@@ -115,6 +131,15 @@ long currentRssKb() {
   const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
   std::fclose(f);
   return n == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// What the heap holds: in use, and free but still held (pages the heap
+// keeps for later count in the RSS until they are given back).
+void printHeap() {
+  const struct mallinfo2 m = mallinfo2();
+  std::printf("  heap: in use %.1f MB, held free %.1f MB, mapped blocks %.1f MB\n",
+              static_cast<double>(m.uordblks) / 1048576.0, static_cast<double>(m.fordblks) / 1048576.0,
+              static_cast<double>(m.hblkhd) / 1048576.0);
 }
 
 double ms(long long us) { return static_cast<double>(us) / 1000.0; }
@@ -256,11 +281,191 @@ bool measureRestarts(Game& game, const std::string& stage, int restarts) {
     if (r == 1) firstPeak = peakRssKb();
     std::printf("restart %d: RSS %.1f MB, peak %.1f MB\n", r, static_cast<double>(currentRssKb()) / 1024.0,
                 static_cast<double>(peakRssKb()) / 1024.0);
+    printHeap();
   }
   std::printf("growth per battle %.2f MB (RSS); peak after 1 restart %.1f MB, after %d %.1f MB\n",
               static_cast<double>(currentRssKb() - first) / 1024.0 / restarts,
               static_cast<double>(firstPeak) / 1024.0, restarts, static_cast<double>(peakRssKb()) / 1024.0);
   return true;
+}
+
+// A folder of the run's own whose entries link those of the content folder
+// (the save file left out), so the battles won are saved there.
+std::string playFolder() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path content = fs::current_path(ec);
+  char name[] = "/tmp/pacing-played.XXXXXX";
+  if (ec || !mkdtemp(name)) return "";
+  for (const fs::directory_entry& e : fs::directory_iterator(content, ec)) {
+    const std::string file = e.path().filename().string();
+    if (file.rfind("SYSTEM_DATA", 0) == 0) continue;
+    fs::create_symlink(e.path(), fs::path(name) / file, ec);
+    if (ec) break;
+  }
+  if (ec || chdir(name) != 0) {
+    fs::remove_all(name, ec);
+    return "";
+  }
+  return name;
+}
+
+// The stage's battle, entered as the stage select enters it (replacing the
+// screen below), its start script closed, then played for a while.
+bool startPlayedBattle(Game& game, const std::string& stage) {
+  while (game.sceneStack->slots[1]) game.popOverlay();
+  if (!sceneFactory().battle) return false;
+  auto* battle = dynamic_cast<SimSceneController*>(sceneFactory().battle(&game, stage));
+  if (!battle) return false;
+  game.changeScene(battle, 1, 0);
+  for (int i = 0; i < 6000 && !battle->started; ++i) {
+    if (!game.iterate()) return false;
+  }
+  if (!battle->started) return false;
+  while (game.sceneStack->slots[1]) game.popOverlay();
+  session().overlayActive = false;
+  for (int i = 0; i < 120; ++i) {
+    if (!game.iterate()) return false;
+  }
+  return game.sceneStack->slots[0] == battle;
+}
+
+// Wins the running battle (as its victory check does) and reads the result
+// screen and the clear script through, until the battle has handed over.
+bool winPlayedBattle(Game& game) {
+  auto* battle = dynamic_cast<SimSceneController*>(game.sceneStack->slots[0]);
+  if (!battle) return false;
+  battle->mode = VICTORY;
+  bool down = false;
+  for (int i = 0; i < 6000 && game.sceneStack->slots[0] == battle; ++i) {
+    // Z closes the result screen, Space reads the script on; pressed every
+    // other frame, as a player would.
+    down = !down;
+    const bool reading = battle->battleOver != 0;
+    dxtest::setKey(reading ? DIK_SPACE : DIK_Z, down);
+    dxtest::setKey(reading ? DIK_Z : DIK_SPACE, false);
+    if (!game.iterate()) break;
+  }
+  dxtest::setKey(DIK_Z, false);
+  dxtest::setKey(DIK_SPACE, false);
+  if (game.sceneStack->slots[0] == battle) return false;
+  for (int i = 0; i < 30; ++i) {
+    if (!game.iterate()) return false;
+  }
+  return true;
+}
+
+// The peak memory since the last resetBattlePeak (the kernel's high-water
+// mark; 0 when it cannot be read).
+long battlePeakKb() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  long kb = 0;
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::sscanf(line, "VmHWM: %ld", &kb) == 1) break;
+  }
+  std::fclose(f);
+  return kb;
+}
+
+// Starts the high-water mark again from the memory in use now. It also
+// moves getrusage's peak, so --played keeps the session's peak itself.
+bool resetBattlePeak() {
+  FILE* f = std::fopen("/proc/self/clear_refs", "w");
+  if (!f) return false;
+  const bool ok = std::fputs("5", f) >= 0;
+  return std::fclose(f) == 0 && ok;
+}
+
+// The ten chapters' battles in turn, round after round.
+constexpr int kPlayedStages = 10;
+
+// Plays n battles and reports the memory after each: its own peak, the
+// session's, and the growth per battle, between battles that handed over to
+// the same screen (the last chapter's goes on to the title, which lets go of
+// everything, so it is no measure of what the others left). Past the first
+// round each battle's peak is also set against its peak in the round before:
+// the first round unlocks the chapters one by one (the stage select left
+// behind shows one more card each time), so only later rounds play the same
+// battles from the same screens.
+bool measurePlayed(Game& game, int n) {
+  long firstRss = 0, firstPeak = 0, sessionPeak = battlePeakKb();
+  long sameRss = 0;
+  int same = 1;  // the last battle that handed over to the first one's screen
+  const std::type_info* firstScreen = nullptr;
+  std::vector<long> lastRound;
+  double worstAgain = 0.0;
+  for (int b = 1; b <= n; ++b) {
+    const int chapter = (b - 1) % kPlayedStages + 1;
+    const std::string stage = "STAGE" + std::to_string(chapter);
+    sessionPeak = std::max(sessionPeak, battlePeakKb());
+    const bool ownPeak = resetBattlePeak();
+    if (!startPlayedBattle(game, stage) || !winPlayedBattle(game)) {
+      std::fprintf(stderr, "pacing: battle %d (%s) could not be played through\n", b, stage.c_str());
+      return false;
+    }
+    const long peak = battlePeakKb();
+    sessionPeak = std::max(sessionPeak, peak);
+    const SceneController* screen = game.sceneStack->slots[0];
+    const std::type_info* landed = screen ? &typeid(*screen) : nullptr;
+    if (b == 1) {
+      firstRss = sameRss = currentRssKb();
+      firstPeak = sessionPeak;
+      firstScreen = landed;
+    } else if (landed && firstScreen && *landed == *firstScreen) {
+      sameRss = currentRssKb();
+      same = b;
+    }
+    std::printf("battle %d (%s) played: RSS %.1f MB, its peak %s%.1f MB, session peak %.1f MB", b,
+                stage.c_str(), static_cast<double>(currentRssKb()) / 1024.0,
+                ownPeak ? "" : "(the session's) ", static_cast<double>(peak) / 1024.0,
+                static_cast<double>(sessionPeak) / 1024.0);
+    if (b <= kPlayedStages) {
+      lastRound.push_back(peak);
+    } else {
+      long& before = lastRound[static_cast<size_t>(chapter - 1)];
+      const double again = static_cast<double>(peak - before) / 1024.0;
+      if (b > 2 * kPlayedStages) worstAgain = std::max(worstAgain, again);
+      std::printf(" (%+.1f MB against the round before)", again);
+      before = peak;
+    }
+    std::printf("\n");
+    printHeap();
+  }
+  std::printf(
+      "played %d battles: growth per battle %.2f MB (RSS); peak after the first %.1f MB, after %d %.1f MB\n",
+      n, same > 1 ? static_cast<double>(sameRss - firstRss) / 1024.0 / (same - 1) : 0.0,
+      static_cast<double>(firstPeak) / 1024.0, n, static_cast<double>(sessionPeak) / 1024.0);
+  if (n > 2 * kPlayedStages)
+    std::printf("a battle's peak played again from round 3 on: at most %+.1f MB against the round before\n",
+                worstAgain);
+  double load[1] = {0.0};
+  if (getloadavg(load, 1) == 1) std::printf("load average %.2f\n", load[0]);
+  return true;
+}
+
+// --played: on the virtual clock, so the frames' waits cost nothing.
+int played(int n) {
+  const std::string folder = playFolder();
+  if (folder.empty()) {
+    std::fprintf(stderr, "pacing: cannot make a folder to play in\n");
+    return 1;
+  }
+  startGameServices();
+  dxtest::clearKeys();
+  dxtest::useVirtualClock(true);
+  int result = 1;
+  {
+    Game game;
+    game.startUp();
+    if (dxProcessMessages() == 0 && measurePlayed(game, n)) result = 0;
+    game.shutDown();
+    game.clearScenes();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  return result;
 }
 
 }  // namespace
@@ -273,7 +478,8 @@ int main(int argc, char** argv) {
         stderr,
         "usage: pacing [--dir CONTENT] [--iterations N] [--warmup N] [--battle STAGE] [--unpaced] [--quit]\n"
         "       pacing [--dir CONTENT] --first-frame [--bare]\n"
-        "       pacing [--dir CONTENT] --battle STAGE --restarts N\n");
+        "       pacing [--dir CONTENT] --battle STAGE --restarts N\n"
+        "       pacing [--dir CONTENT] --played N\n");
     return 2;
   }
   if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) {
@@ -281,6 +487,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (o.firstFrame) return firstFrame(o, mainUs);
+  if (o.played > 0) return played(o.played);
   startGameServices();
   dxtest::clearKeys();  // scripted input only: nobody's keyboard steers the run
   if (o.unpaced) dxtest::useVirtualClock(true);
