@@ -55,7 +55,6 @@ struct SimSceneData : SceneData, BattleModel, BattleAssets, BattleScreen {
   void buildConfirmDialog(int type);
   // The player's units are ready again and the enemy phase begins.
   void endPlayerPhase();
-  int updateEnemyTurn();
   int updateConfirmDialog(int type);
   int updateSystemMenu();
   int updateCrystalPlacement();

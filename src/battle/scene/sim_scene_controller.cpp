@@ -9,6 +9,7 @@
 #include "battle/map/ranges.h"
 #include "battle/rules/upkeep.h"
 #include "battle/scene/sim_scene_draw.h"
+#include "battle/scene/states/state_steps.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/game.h"
@@ -181,7 +182,7 @@ void SimSceneController::updateCrystalPreview() {
 int SimSceneController::runBattleState() {
   SimSceneData& d = *simData;
   if (d.enemyTurn && mode == NATURAL) {
-    mode = d.updateEnemyTurn();
+    mode = updateEnemyTurn(d);
     return 0;
   }
   switch (mode) {
@@ -457,8 +458,8 @@ void SimSceneController::handleStateInput() {
 }
 
 void SimSceneController::runStageEvents() {
-  // The events see the battle through this scene: its state, its wait timer
-  // and its pushes.
+  // The events see the battle through this scene: its state, its wait timer,
+  // its pushes and its cursor.
   struct Host : StageEventHost {
     SimSceneController& scene;
     explicit Host(SimSceneController& s) : scene(s) {}
@@ -470,8 +471,9 @@ void SimSceneController::runStageEvents() {
       else
         session().overlayActive = false;
     }
+    void moveCursorTo(int x, int y) override { scene.simData->moveCursorTo(x, y); }
   } host(*this);
-  ::runStageEvents(*simData, host);
+  ::runStageEvents(*simData, *simData, host);
 }
 
 void SimSceneController::checkVictoryDefeat() { mode = victoryDefeatState(*simData, mode); }
