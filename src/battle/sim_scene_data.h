@@ -40,9 +40,6 @@ struct SimSceneData : SceneData, BattleModel, BattleAssets, BattleScreen {
   void createUnitAtCursor(const std::string& name);
 
   // The rules the states drive, each defined in its rule's own file.
-  void updateUnits();
-  // Every area status follows its unit again (applied = 0).
-  void resetAreaStatuses();
   void updateGuideText();  // scene/help_windows.cpp, with buildConditionWindows
   void removeCrystal();
   void placeCrystal(int x, int y);
@@ -53,8 +50,6 @@ struct SimSceneData : SceneData, BattleModel, BattleAssets, BattleScreen {
   void awardTitles();  // results/award_titles.cpp
   // The system menu and the yes/no dialogs (scene/system_menu.cpp).
   void buildConfirmDialog(int type);
-  // The player's units are ready again and the enemy phase begins.
-  void endPlayerPhase();
   int updateConfirmDialog(int type);
   int updateSystemMenu();
   int updateCrystalPlacement();

@@ -7,6 +7,7 @@
 #include "battle/battle_state.h"
 #include "battle/editor/editor_window.h"
 #include "battle/map/ranges.h"
+#include "battle/rules/upkeep.h"
 #include "battle/sim_scene_data.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
@@ -103,7 +104,7 @@ int SimNaturalState::update() {
         unit->hasMoved = 0;
         unit->finished = 0;
         d.moveCursorTo(unit->cellX, unit->cellY);
-        d.resetAreaStatuses();
+        resetAreaStatuses(d);
       }
     } else {
       clearLayer(m.moveRange);

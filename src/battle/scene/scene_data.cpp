@@ -7,6 +7,7 @@
 #include "battle/editor/editor_window.h"
 #include "battle/effects/sim_effect_data.h"
 #include "battle/map/ranges.h"
+#include "battle/rules/upkeep.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
 #include "battle/units/skills.h"
@@ -240,10 +241,6 @@ void SimSceneData::moveCursorTo(int x, int y) {
   cursorY = y;
 }
 
-void SimSceneData::resetAreaStatuses() {
-  for (UnitState* s : areaStatuses) s->applied = 0;
-}
-
 int SimSceneData::commandAvailable(const Unit& unit, const UnitCommand& command) {
   switch (command.kind) {
     case CMD_MOVE:
@@ -274,7 +271,7 @@ int SimSceneData::updateUnitMove() {
   unit.hasMoved = 1;
   walkScrollX = walkScrollY = 0;
   rebuildOccupancy();
-  resetAreaStatuses();
+  resetAreaStatuses(*this);
   unit.walking = 0;
   cursorX = unit.cellX;
   cursorY = unit.cellY;

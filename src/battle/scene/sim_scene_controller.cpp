@@ -120,7 +120,7 @@ void SimSceneController::update() {
     d.conditionsShown = 1;
   }
 
-  if (mode != EDIT_UNIT_DATA) d.updateUnits();
+  if (mode != EDIT_UNIT_DATA) updateUnits(d);
   d.rebuildOccupancy();
   if (!session().debugMode) checkVictoryDefeat();
 

@@ -8,6 +8,7 @@
 #include "battle/battle_fixture.h"
 #include "battle/battle_state.h"
 #include "battle/effects/sim_effect_data.h"
+#include "battle/rules/upkeep.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
 #include "platform/dx.h"
@@ -320,7 +321,7 @@ TEST_F(Attack, AnAttackerRemovedMidAttackEndsItWithoutTheNextUnitTakingOver) {
   }
   ASSERT_EQ(bomber->attacking, 1);
   bomber->damagePopups.clear();
-  d.updateUnits();  // the number is gone: the golem leaves the battle
+  updateUnits(d);  // the number is gone: the golem leaves the battle
   ASSERT_EQ(d.units.size(), 2u);
   EXPECT_EQ(runAttack(5), 1);
   EXPECT_EQ(next->hasActed, 0);  // the rabbit keeps its turn
