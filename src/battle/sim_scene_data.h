@@ -35,26 +35,15 @@ struct SimSceneData : SceneData, BattleModel, BattleAssets, BattleScreen {
   // The available commands of the unit menu; -1 when a kind is unknown.
   static int commandAvailable(const Unit& unit, const UnitCommand& command);
 
-  // Crystals and golems (rules/crystals.cpp, crystal_states.cpp, golems.cpp).
-  void markCrystalShiftLine(int facing);
-  void createUnitAtCursor(const std::string& name);
-
   // The rules the states drive, each defined in its rule's own file.
   void updateGuideText();  // scene/help_windows.cpp, with buildConditionWindows
-  void removeCrystal();
-  void placeCrystal(int x, int y);
-  int faceToward(int x, int y);  // the facing toward the cell; sets the aim
   void updateAttackAnimation();
-  void castCrystalMagic();
   void buildConditionWindows();
   void awardTitles();  // results/award_titles.cpp
   // The system menu and the yes/no dialogs (scene/system_menu.cpp).
   void buildConfirmDialog(int type);
   int updateConfirmDialog(int type);
   int updateSystemMenu();
-  int updateCrystalPlacement();
-  int updateGolemCreation();
-  int updateCrystalShiftChoice();
   // The stage editor's edit step of the open window (an EditorKind).
   void updateEditorWindow(int kind);
 };

@@ -7,6 +7,7 @@
 #include "battle/editor/editor_window.h"
 #include "battle/events/stage_events.h"
 #include "battle/map/ranges.h"
+#include "battle/rules/crystals.h"
 #include "battle/rules/upkeep.h"
 #include "battle/scene/sim_scene_draw.h"
 #include "battle/scene/states/state_steps.h"
@@ -166,9 +167,9 @@ void SimSceneController::updateCrystalPreview() {
   Map& m = *d.map;
   m.cursorOnCrystal = 0;
   if (d.cursorX != d.previewCursorX || d.cursorY != d.previewCursorY) d.previewPlaced = 0;
-  if (d.previewCrystalX != -1) d.removeCrystal();
+  if (d.previewCrystalX != -1) removeCursorCrystal(d);
   if (m.barrier[cellIndex(d.cursorX, d.cursorY)] != BARRIER_CRYSTAL_CELL) {
-    d.placeCrystal(d.cursorX, d.cursorY);
+    placeCrystalAt(d, d.cursorX, d.cursorY);
     d.previewCursorX = d.cursorX;
     d.previewCursorY = d.cursorY;
     d.previewPlaced = 1;
@@ -236,13 +237,13 @@ int SimSceneController::runBattleState() {
       d.updateAttackAnimation();
       return 0;
     case CRYSTAL_PLACE:
-      mode = d.updateCrystalPlacement();
+      mode = updateCrystalPlacement(d);
       return 1;
     case GOLEM_CREATE:
-      mode = d.updateGolemCreation();
+      mode = updateGolemCreation(d);
       return 1;
     case CRYSTAL_SHIFT:
-      mode = d.updateCrystalShiftChoice();
+      mode = updateCrystalShiftChoice(d);
       return 1;
     case GOLEM_EFFECT:
       if (d.effectFinished) {
@@ -289,7 +290,8 @@ void SimSceneController::runCrystalMagic() {
       if (d.units[i]->cellX == d.cursorX && d.units[i]->cellY == d.cursorY)
         d.magicWaitUnit = static_cast<int>(i);
     }
-    d.castCrystalMagic();
+    castCrystalMagic(d, d.cursorX, d.cursorY);
+    d.previewCrystalX = d.previewCrystalY = -1;
     d.effectFinished = 0;
     if (d.magicWaitUnit == -1) {
       d.magicCellX = d.magicCellY = 0;

@@ -2,6 +2,7 @@
 // questions and what each answer does.
 #include "battle/battle_state.h"
 #include "battle/rules/upkeep.h"
+#include "battle/scene/states/state_steps.h"
 #include "battle/sim_scene_data.h"
 #include "battle/units/skills.h"
 #include "platform/dx.h"
@@ -113,7 +114,7 @@ int SimSceneData::updateConfirmDialog(int type) {
       dialogAnswer = -1;
       return NATURAL;
     case CONFIRM_CRYSTALLIZE: {
-      placeCrystal(cursorX, cursorY);
+      placeCrystalAt(*this, cursorX, cursorY);
       if (selectedUnit >= 0 && selectedUnit < static_cast<int>(units.size()))
         units[selectedUnit]->hp = -10000;
       updateUnits(*this);  // takes the golem away at once
