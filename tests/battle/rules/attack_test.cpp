@@ -295,11 +295,16 @@ TEST_F(Attack, AnAttackWhoseAttackerIsGoneEndsCleanly) {
   d.map->brightness = 35;
   d.attackStartFrame = static_cast<int>(session().activeFrameCount) - 5;
   d.skillAttack = 1;
+  d.effectData->soundPlayed = 1;  // its effect has sounded and run a while
+  d.effectData->frameCounter = 40;
   clearUnits();  // removed mid-attack
   EXPECT_EQ(runAttack(5), 1);
   EXPECT_EQ(d.attackStartFrame, 0);  // the next attack starts its own clock
   EXPECT_EQ(d.map->brightness, 255);
   EXPECT_EQ(d.skillAttack, 0);
+  // The next attack's effect starts from its first picture, with its sound.
+  EXPECT_EQ(d.effectData->frameCounter, 0);
+  EXPECT_EQ(d.effectData->soundPlayed, 0);
 }
 
 TEST_F(Attack, AnAttackerRemovedMidAttackEndsItWithoutTheNextUnitTakingOver) {

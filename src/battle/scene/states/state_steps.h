@@ -3,6 +3,7 @@
 #pragma once
 
 struct SimSceneData;
+struct Unit;
 
 // The enemy phase (enemy_turn_state.cpp): the cursor follows the enemy that acts.
 int updateEnemyTurn(SimSceneData& data);
@@ -19,3 +20,6 @@ void removeCursorCrystal(SimSceneData& data);
 
 // Golem creation and revival (golem_state.cpp).
 int updateGolemCreation(SimSceneData& data);
+
+// One frame of the attacker's effect (attack_state.cpp).
+void playAttackEffect(SimSceneData& data, const Unit& attacker);
