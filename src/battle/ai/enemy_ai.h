@@ -37,9 +37,9 @@ bool temptCovers(const Unit& unit, int x, int y);
 // How many entries of the list equal the name (whole-string comparison).
 int countNameEntries(const std::vector<std::string>& list, const std::string& name);
 
-// The battle's decision maker, made on first use (a battle built whole makes
-// it with its model) and kept pointing at the model's map.
-EnemyAI& enemyAIOf(BattleModel& model);
+// The battle's decision maker over the model's units and map. It keeps
+// nothing between calls, so one is made for each use.
+EnemyAI enemyAIOf(BattleModel& model);
 
 // One call of the enemy phase: the next state and, when the cursor follows
 // an enemy or returns to the player's first unit, the cell it goes to.

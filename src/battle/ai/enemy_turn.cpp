@@ -9,12 +9,7 @@
 #include "battle/map/ranges.h"
 #include "battle/units/statuses.h"
 
-EnemyAI& enemyAIOf(BattleModel& d) {
-  if (d.enemyAI == nullptr) d.enemyAI = std::make_unique<EnemyAI>(&d, d.map);
-  d.enemyAI->data = &d;
-  d.enemyAI->map = d.map;
-  return *d.enemyAI;
-}
+EnemyAI enemyAIOf(BattleModel& d) { return EnemyAI(&d, d.map); }
 
 namespace {
 
@@ -39,7 +34,7 @@ EnemyTurnStep stepEnemyTurn(BattleModel& d) {
     step.cursorX = u.cellX;
     step.cursorY = u.cellY;
   };
-  EnemyAI& ai = enemyAIOf(d);
+  EnemyAI ai = enemyAIOf(d);
   Map& m = *d.map;
   for (size_t i = 0; i < d.units.size(); ++i) {
     // Dying units fade out first; the upkeep removes them.
