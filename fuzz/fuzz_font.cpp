@@ -1,6 +1,7 @@
 // Font files on any bytes: registered the way the game registers its own
 // (the family names read from the file), then a face of it opened by family
 // and a line of text measured in it.
+#include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
 #include <cstddef>
@@ -11,7 +12,21 @@
 #include "platform/core.h"
 #include "platform/dx.h"
 
+// LeakSanitizer's switches, present only in sanitizer builds.
+extern "C" __attribute__((weak)) void __lsan_disable();
+extern "C" __attribute__((weak)) void __lsan_enable();
+
 namespace {
+
+// fontconfig's configuration is loaded once and kept for the process. Loaded
+// here with leak tracking off, it needs no suppression, so the fuzzer can keep
+// the fast unwinder (the slow one, needed to name fontconfig's frames, costs
+// most of a run); every allocation after it is still tracked.
+void loadFontconfigOnce() {
+  if (__lsan_disable) __lsan_disable();
+  FcInit();
+  if (__lsan_enable) __lsan_enable();
+}
 
 // The first family the file's first face names ("" when none).
 std::string firstFamily(const char* path) {
@@ -32,6 +47,7 @@ int fuzz::font(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     headless();
     workFolder();
+    loadFontconfigOnce();
     return true;
   }();
   (void)ready;
@@ -46,7 +62,10 @@ int fuzz::font(const uint8_t* data, size_t size) {
     }
     dxRemoveFontFile(path);
   }
-  // Opened faces are cached by file name: close them, the next file has the same name.
+  // Opened faces are cached by file name: close them, the next file has the
+  // same name. The extra reference keeps the font engine itself up, so its
+  // start-up is paid once per process instead of once per file.
+  TTF_Init();
   platform::core::textShutdown();
   return 0;
 }

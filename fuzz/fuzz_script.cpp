@@ -68,10 +68,11 @@ int fuzz::script(const uint8_t* data, size_t size) {
     NovelSceneData scene("fuzz.txt");
     ScriptReader reader(&scene);
     const bool fast = size > 0 && (data[0] & 1);
-    // A script that jumps back into itself never ends: after a few dozen
-    // jumps (each step may nest up to eight) it has shown what it does.
+    // A script that jumps back into itself never ends: after a dozen or so
+    // jumps (each step may nest up to eight) it has shown what it does. Each
+    // jump reads its script again, so more would only repeat that reading.
     int jumps = 0;
-    for (int i = 0; i < 4096 && reader.pos < reader.size && jumps < 64; ++i) {
+    for (int i = 0; i < 4096 && reader.pos < reader.size && jumps < 16; ++i) {
       reader.lineWait = reader.pageWait = 0;
       if (fast) reader.skipLevel = SKIP_FAST;
       const int before = reader.pos;

@@ -102,10 +102,6 @@ for t in "${targets[@]}"; do
   read -ra more <<< "${FUZZ_FLAGS:-}"
   extra+=("${more[@]}")
   ( rc=0
-    # Fonts reach fontconfig, whose kept configuration is suppressed by the
-    # name of its frame; only the slow unwinder sees that frame (the library
-    # has no frame pointers). The other targets keep the fast one.
-    [ "$t" = font ] && export LSAN_OPTIONS="$LSAN_OPTIONS:fast_unwind_on_malloc=0"
     "$fuzzbuild/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
       -max_len="$(maxlen "$t")" -timeout=20 -print_final_stats=1 "${extra[@]}" \
       -artifact_prefix="$out/$t/" "$fuzzbuild/found/$t" "$here/fuzz/corpus/$t" "${regressions[@]}" "$seeds/$t" \

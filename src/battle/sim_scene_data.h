@@ -37,13 +37,9 @@ struct SimSceneData : SceneData, BattleModel, BattleAssets, BattleScreen {
 
   // The rules the states drive, each defined in its rule's own file.
   void updateGuideText();  // scene/help_windows.cpp, with buildConditionWindows
-  void updateAttackAnimation();
   void buildConditionWindows();
-  void awardTitles();  // results/award_titles.cpp
   // The system menu and the yes/no dialogs (scene/system_menu.cpp).
   void buildConfirmDialog(int type);
   int updateConfirmDialog(int type);
   int updateSystemMenu();
-  // The stage editor's edit step of the open window (an EditorKind).
-  void updateEditorWindow(int kind);
 };

@@ -109,6 +109,19 @@ int nativeRateOf(const std::vector<unsigned char>& b) {
   return kMixRate;
 }
 
+// The game's sounds and music are WAV, Ogg Vorbis or MP3. Anything else is
+// refused before the mixer guesses at it: its guess falls back to tracker
+// and MIDI decoders the game never needs, and those are a hostile file's
+// easiest way in. The tests are the mixer's own for these three kinds.
+bool knownSoundFormat(const std::vector<unsigned char>& b) {
+  auto starts = [&b](size_t at, const char* magic, size_t n) {
+    return b.size() >= at + n && std::equal(b.begin() + at, b.begin() + at + n, magic);
+  };
+  if (starts(0, "RIFF", 4) && starts(8, "WAVE", 4)) return true;
+  if (starts(0, "OggS", 4) || starts(0, "ID3", 3)) return true;
+  return b.size() >= 2 && b[0] == 0xFF && (b[1] & 0xFE) == 0xFA;  // an MPEG-1 layer III frame
+}
+
 // Music is streamed, so a WAV is checked up front the way the sound loader
 // checks it: a data chunk with sound in it that the file really holds.
 bool wavWhole(const std::vector<unsigned char>& b) {
@@ -210,6 +223,10 @@ SDL_RWops* openReadStream(const std::vector<unsigned char>& bytes) {
 // Decodes a whole file to stereo at the mixing rate. Any thread.
 bool decode(const std::vector<unsigned char>& bytes, Sound& out) {
   if (bytes.empty() || bytes.size() > 0x7FFFFFFF) return false;
+  if (!knownSoundFormat(bytes)) {
+    SDL_SetError("not a WAV, Ogg Vorbis or MP3 file");
+    return false;
+  }
   std::lock_guard<std::mutex> lock(decodeMu);
   SDL_RWops* rw = openReadStream(bytes);
   if (!rw) return false;
@@ -240,6 +257,7 @@ std::unique_ptr<Sound> takeSound(int handle) {
   if (it == sounds.end()) return nullptr;
   std::unique_ptr<Sound> s = std::move(it->second);
   sounds.erase(it);
+  forgetHandlePath(handle);
   return s;
 }
 
@@ -280,6 +298,7 @@ int loadSound(const char* path, int buffers, bool allowAsync) {
           if (!*ok) {
             dropped = std::move(it->second);  // the handle now acts as deleted
             sounds.erase(it);
+            forgetHandlePath(handle);
             return;
           }
           Sound& s = *it->second;
@@ -334,6 +353,7 @@ void deleteAllNow() {
     std::lock_guard<std::mutex> lock(mu);
     gone.swap(sounds);
   }
+  forgetHandlePaths(HANDLE_SOUND);
   soundFileHandle = 0;
 }  // the sounds' memory is freed here, outside the lock
 
@@ -572,6 +592,11 @@ int dxPlayMusic(const char* path, int playType) {
   if (!dxReadWholeFile(path, audio::musicBytes) || audio::musicBytes.empty() ||
       audio::musicBytes.size() > 0x7FFFFFFF) {
     warnOnce("dxPlayMusic " + dxNativePath(path) + ": cannot open");
+    audio::musicBytes.clear();
+    return -1;
+  }
+  if (!audio::knownSoundFormat(audio::musicBytes)) {
+    warnOnce("dxPlayMusic " + dxNativePath(path) + ": not a WAV, Ogg Vorbis or MP3 file");
     audio::musicBytes.clear();
     return -1;
   }

@@ -166,6 +166,16 @@ void rememberHandlePath(int handle, const char* path) {
   handlePaths()[handle] = path;
 }
 
+void forgetHandlePath(int handle) {
+  std::lock_guard<std::mutex> lock(g_pathMutex);
+  handlePaths().erase(handle);
+}
+
+void forgetHandlePaths(int type) {
+  std::lock_guard<std::mutex> lock(g_pathMutex);
+  std::erase_if(handlePaths(), [type](const auto& entry) { return handleType(entry.first) == type; });
+}
+
 void traceSound(const char* op, int handle, int arg, const char* path) {
   std::lock_guard<std::mutex> lock(trace().m);
   if (!trace().on) return;

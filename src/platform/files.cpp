@@ -705,7 +705,12 @@ bool warnOnce(const std::string& line) {
   static auto* said = new std::set<std::string>();  // never destroyed: loaders may still run at exit
   {
     std::lock_guard<std::mutex> lock(m);
-    if (!said->insert(line).second) return false;
+    // Bounded: a stream of distinct warnings (a hostile file's decode errors)
+    // starts the memory afresh rather than growing it for ever.
+    constexpr size_t kRememberedLines = 4096;
+    if (said->count(line)) return false;
+    if (said->size() >= kRememberedLines) said->clear();
+    said->insert(line);
   }
   std::fprintf(stderr, "%s\n", line.c_str());
   return true;

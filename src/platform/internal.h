@@ -46,6 +46,9 @@ void queueAsync(std::function<void()> workerPart, std::function<void()> mainPart
 // Remembers the path a picture or sound handle was loaded from, for
 // dxtest::handlePath (thread-safe).
 void rememberHandlePath(int handle, const char* path);
+// Forgets the path of a deleted handle, or of every handle of a type.
+void forgetHandlePath(int handle);
+void forgetHandlePaths(int type);
 
 // Prints one line (UTF-8, no newline) on stderr unless the very same line was
 // printed before in this process: a missing file the game asks for every

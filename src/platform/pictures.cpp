@@ -284,7 +284,10 @@ void drawQuad(SDL_Texture* tex, const SDL_Rect& src, const float xs[4], const fl
 void dropHandles(const std::vector<int>& handles, const std::shared_ptr<Texels>& texels) {
   for (int h : handles) {
     auto it = pictures().find(h);
-    if (it != pictures().end() && it->second.texels == texels) pictures().erase(it);
+    if (it != pictures().end() && it->second.texels == texels) {
+      pictures().erase(it);
+      platform::forgetHandlePath(h);
+    }
   }
 }
 
@@ -361,6 +364,7 @@ bool applyBlend(SDL_Texture* tex, bool honourAlpha) {
 
 void picturesShutdown() {
   pictures().clear();
+  platform::forgetHandlePaths(platform::HANDLE_PICTURE);
   platform::movie::closeAll();
 }
 
@@ -523,6 +527,7 @@ int dxDeleteImage(int handle, int flag) {
   if (platform::handleType(handle) != platform::HANDLE_PICTURE || it == pictures().end()) return -1;
   if (it->second.texels->movieId && !it->second.piece) platform::movie::close(it->second.texels->movieId);
   pictures().erase(it);
+  platform::forgetHandlePath(handle);
   return 0;
 }
 
@@ -533,6 +538,7 @@ int dxDeleteImageSheet(int firstHandle) {
   if (sheet == 0) return dxDeleteImage(firstHandle);
   for (auto it = pictures().begin(); it != pictures().end();) {
     if (it->second.sheet == sheet) {
+      platform::forgetHandlePath(it->first);
       it = pictures().erase(it);
     } else {
       ++it;

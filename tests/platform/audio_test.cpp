@@ -252,10 +252,22 @@ TEST_F(AudioTest, HandlesAreTypedAndNeverReused) {
   EXPECT_EQ(dxIsSoundPlaying(again), 0);
 }
 
+TEST_F(AudioTest, ADeletedSoundForgetsItsPath) {
+  const int one = dxLoadSound("a.wav", 1, -1);
+  const int two = dxLoadSound("b.wav", 1, -1);
+  EXPECT_EQ(dxtest::handlePath(one), "a.wav");
+  dxDeleteSound(one);
+  EXPECT_EQ(dxtest::handlePath(one), "");
+  EXPECT_EQ(dxtest::handlePath(two), "b.wav");
+  dxDeleteAllSounds(0);
+  EXPECT_EQ(dxtest::handlePath(two), "");
+}
+
 TEST_F(AudioTest, EveryCallIsTraced) {
   dxtest::enableTrace(true);
   dxtest::clearTrace();
   int h = dxLoadSound("a.wav", 3, -1);
+  EXPECT_EQ(dxtest::handlePath(h), "a.wav");
   dxSetSoundVolume(200, h);
   dxSetSoundFrequency(55100, h);
   dxPlaySound(h, PLAY_LOOP, 1);
@@ -273,12 +285,45 @@ TEST_F(AudioTest, EveryCallIsTraced) {
   for (size_t i = 0; i < trace.size(); ++i) EXPECT_EQ(trace[i].op, ops[i]) << i;
   EXPECT_EQ(trace[0].handle, h);
   EXPECT_EQ(trace[0].path, "a.wav");
-  EXPECT_EQ(dxtest::handlePath(h), "a.wav");
   EXPECT_EQ(trace[1].arg, 200);
   EXPECT_EQ(trace[2].arg, 55100);
   EXPECT_EQ(trace[3].arg, PLAY_LOOP);
   EXPECT_EQ(trace[7].path, "c.mp3");
   EXPECT_EQ(trace[8].arg, 77);
+}
+
+// A sound of a kind the game never uses (here a whole, playable AIFF, which
+// the mixer would decode) is refused as sound and as music, like any file
+// that is not WAV, Ogg Vorbis or MP3; the game's three kinds still load.
+TEST_F(AudioTest, OnlyWavOggAndMp3AreDecoded) {
+  auto be = [](std::vector<unsigned char>& b, uint32_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  };
+  auto text = [](std::vector<unsigned char>& b, const char* s) { b.insert(b.end(), s, s + 4); };
+  const uint32_t frames = 2205;  // 0.1 s of 16-bit mono at 22050 Hz
+  std::vector<unsigned char> aiff;
+  text(aiff, "FORM");
+  be(aiff, 4 + 26 + 16 + 2 * frames, 4);
+  text(aiff, "AIFF");
+  text(aiff, "COMM");
+  be(aiff, 18, 4);
+  be(aiff, 1, 2);
+  be(aiff, frames, 4);
+  be(aiff, 16, 2);
+  for (unsigned char c : {0x40, 0x0D, 0xAC, 0x44, 0, 0, 0, 0, 0, 0}) aiff.push_back(c);  // 22050.0
+  text(aiff, "SSND");
+  be(aiff, 8 + 2 * frames, 4);
+  be(aiff, 0, 4);
+  be(aiff, 0, 4);
+  for (uint32_t i = 0; i < frames; ++i) be(aiff, (i * 397) & 0x3FFF, 2);
+  writeAll("d.aiff", aiff);
+  EXPECT_EQ(dxLoadSound("d.aiff", 1, -1), -1);
+  EXPECT_EQ(dxPlayMusic("d.aiff", PLAY_BACKGROUND), -1);
+  for (const char* good : {"a.wav", "c.mp3"}) {
+    EXPECT_NE(dxLoadSound(good, 1, -1), -1) << good;
+    EXPECT_EQ(dxPlayMusic(good, PLAY_BACKGROUND), 0) << good;
+    dxStopMusic();
+  }
 }
 
 TEST_F(AudioTest, BadFilesGiveMinusOne) {

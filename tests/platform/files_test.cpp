@@ -6,6 +6,7 @@
 
 #include "fixtures.h"
 #include "platform/file_limits.h"
+#include "platform/internal.h"
 #include "platform/stream.h"
 
 using namespace fixtures;
@@ -134,3 +135,14 @@ TEST(Files, ArchiveSettingsAreKeptAsGiven) {
 }
 
 }  // namespace
+
+// A warning is said once; a flood of distinct ones (a hostile file's decode
+// errors) does not keep every line for ever, so an old one is said again.
+TEST(Files, WarnOnceSaysALineOnceAndForgetsAfterAFlood) {
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(platform::warnOnce("warn-once: first"));
+  EXPECT_FALSE(platform::warnOnce("warn-once: first"));
+  for (int i = 0; i < 5000; ++i) platform::warnOnce("warn-once: flood " + std::to_string(i));
+  EXPECT_TRUE(platform::warnOnce("warn-once: first"));
+  testing::internal::GetCapturedStderr();
+}

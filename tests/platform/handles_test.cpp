@@ -40,6 +40,24 @@ TEST_F(HandleTest, HandlesAreTypedNeverZeroNeverReused) {
   }
 }
 
+// A long session loads thousands of pictures and sounds: the path kept for
+// each handle goes with it, whichever way it is deleted.
+TEST_F(HandleTest, ADeletedHandleForgetsItsPath) {
+  ASSERT_TRUE(writePng(dir + "a.png", 4, 2, std::vector<uint32_t>(8, 0xFFFFFFFF)));
+  const std::string path = game(dir + "a.png");
+  const int one = dxLoadImage(path.c_str());
+  int pieces[2] = {0, 0};
+  ASSERT_EQ(dxLoadImageSheet(path.c_str(), 2, 2, 1, 2, 2, pieces), 0);
+  const int kept = dxLoadImage(path.c_str());
+  for (int h : {one, pieces[0], pieces[1], kept}) EXPECT_EQ(dxtest::handlePath(h), path) << h;
+  dxDeleteImage(one);
+  dxDeleteImageSheet(pieces[0]);
+  for (int h : {one, pieces[0], pieces[1]}) EXPECT_EQ(dxtest::handlePath(h), "") << h;
+  EXPECT_EQ(dxtest::handlePath(kept), path);
+  dxDeleteAllImages();
+  EXPECT_EQ(dxtest::handlePath(kept), "");
+}
+
 TEST_F(HandleTest, BadHandlesDoNothing) {
   ASSERT_TRUE(writePng(dir + "a.png", 3, 2, std::vector<uint32_t>(6, 0xFFFFFFFF)));
   const int live = dxLoadImage(game(dir + "a.png").c_str());

@@ -1,9 +1,5 @@
 #include "battle/editor/editor_window.h"
 
-#include "battle/sim_scene_data.h"
-#include "platform/dx.h"
-#include "shell/keys.h"
-
 void EditorWindow::setDefaults() {
   left = 100;
   top = 100;
@@ -21,39 +17,28 @@ void EditorWindow::setDefaults() {
   labels.clear();
 }
 
-bool editorKeyActs(int code) { return keyRepeat(code); }
+std::unique_ptr<EditorWindow> makePaletteWindow() { return std::make_unique<EditorWindow>(); }
 
-void EditorWindow::moveCursor() {
-  const int count = static_cast<int>(kind == EDITOR_TERRAIN ? items.size() : labels.size());
-  if (editorKeyActs(DIK_UP) && row > 0) row -= 1;
-  if (editorKeyActs(DIK_DOWN) && row < count - 1) row += 1;
-  if (editorKeyActs(DIK_LEFT)) column -= 1;
-  if (editorKeyActs(DIK_RIGHT)) column += 1;
+std::unique_ptr<EditorWindow> makeUnitDataWindow() {
+  auto w = std::make_unique<EditorWindow>();
+  w->labels = {"ユニットタイプ", "ＨＰ", "攻撃力", "移動力", "攻撃範囲", "方向"};
+  return w;
 }
 
-void buildEditorWindows(SimSceneData& d) {
-  releaseEditorWindows(d);
-  d.paletteWindow = std::make_unique<EditorWindow>();
-  d.unitDataWindow = std::make_unique<EditorWindow>();
-  d.unitDataWindow->labels = {"ユニットタイプ", "ＨＰ", "攻撃力", "移動力", "攻撃範囲", "方向"};
-  d.stageDataWindow = std::make_unique<EditorWindow>();
-  d.stageDataWindow->labels = {"クリアターン数",
-                               "味方戦闘不能数",
-                               "リーダー被ダメージ",
-                               "クリスタルダメージ",
-                               "カーソル初期位置をここにする",
-                               "勝利条件",
-                               "　ターゲットユニット：",
-                               "　詳細条件：",
-                               "敗北条件",
-                               "　防衛対象ユニット：",
-                               "　詳細条件：",
-                               "　マップエリア：",
-                               "BGM："};
-}
-
-void releaseEditorWindows(SimSceneData& d) {
-  d.paletteWindow.reset();
-  d.unitDataWindow.reset();
-  d.stageDataWindow.reset();
+std::unique_ptr<EditorWindow> makeStageDataWindow() {
+  auto w = std::make_unique<EditorWindow>();
+  w->labels = {"クリアターン数",
+               "味方戦闘不能数",
+               "リーダー被ダメージ",
+               "クリスタルダメージ",
+               "カーソル初期位置をここにする",
+               "勝利条件",
+               "　ターゲットユニット：",
+               "　詳細条件：",
+               "敗北条件",
+               "　防衛対象ユニット：",
+               "　詳細条件：",
+               "　マップエリア：",
+               "BGM："};
+  return w;
 }

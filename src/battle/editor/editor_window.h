@@ -3,10 +3,9 @@
 // rows change the unit under the cursor and the stage's settings.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
-
-struct SimSceneData;
 
 enum EditorKind {
   EDITOR_TERRAIN = 0,
@@ -21,9 +20,6 @@ class EditorWindow {
   EditorWindow() { setDefaults(); }
 
   void setDefaults();
-  // UP and DOWN move the row within the window's rows; LEFT and RIGHT ask a
-  // data window for a change (the edit step consumes it).
-  void moveCursor();
 
   int left = 0, top = 0, right = 0, bottom = 0;
   int lineStep[2] = {0, 0};  // margins (x, y) of the draw
@@ -38,9 +34,8 @@ class EditorWindow {
   std::vector<std::string> labels;
 };
 
-// The three windows of a battle, made with its scene data and freed with it.
-void buildEditorWindows(SimSceneData& d);
-void releaseEditorWindows(SimSceneData& d);
-
-// Key repeat of the editor: the press, then every fifth frame after the tenth.
-bool editorKeyActs(int code);
+// The three windows of the stage editor as a battle opens them: the palette,
+// and the unit-data and stage-data windows with their rows.
+std::unique_ptr<EditorWindow> makePaletteWindow();
+std::unique_ptr<EditorWindow> makeUnitDataWindow();
+std::unique_ptr<EditorWindow> makeStageDataWindow();

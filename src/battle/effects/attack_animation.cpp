@@ -1,8 +1,11 @@
 // The attacking unit's own sprite: which picture of its attack sheet shows.
-#include <string>
+#include "battle/effects/attack_animation.h"
 
-#include "battle/effects/sim_effect_data.h"
-#include "battle/sim_scene_data.h"
+#include <string>
+#include <vector>
+
+#include "battle/battle_model.h"
+#include "battle/units/unit.h"
 #include "shell/session.h"
 
 namespace {
@@ -21,7 +24,8 @@ int stepOnce(Unit& u, int every, int cap) {
 
 }  // namespace
 
-void SimSceneData::updateAttackAnimation() {
+void updateAttackAnimation(BattleModel& model, int& spriteFrame) {
+  std::vector<Unit*>& units = model.units;
   if (units.empty()) return;
   int a = 0;
   for (size_t i = 0; i < units.size(); ++i)
@@ -42,17 +46,17 @@ void SimSceneData::updateAttackAnimation() {
   else if (play.kind == AttackSheetPlay::ONCE)
     g = stepOnce(u, play.every, play.cap);
 
-  if (skillAttack && attackEffectOf(u.name, true) == EFFECT_JACK_SKILL && onMultipleOf(5)) {
+  if (model.skillAttack && attackEffectOf(u.name, true) == EFFECT_JACK_SKILL && onMultipleOf(5)) {
     // His special sheet pauses on the dragon's picture for 100 frames.
     if (u.attackFrame == kJackHoldFrame) {
-      jackSkillHoldTicks += 1;
-      if (jackSkillHoldTicks >= kJackHoldTicks) {
+      model.jackSkillHoldTicks += 1;
+      if (model.jackSkillHoldTicks >= kJackHoldTicks) {
         u.attackFrame = kJackHoldFrame + 1;
-        jackSkillHoldTicks = 0;
+        model.jackSkillHoldTicks = 0;
       }
     } else {
       u.attackFrame += 1;
     }
   }
-  attackSpriteFrame = g;
+  spriteFrame = g;
 }

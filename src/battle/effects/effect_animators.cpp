@@ -3,8 +3,9 @@
 // is the caller's.
 #include <cmath>
 
+#include "battle/battle_model.h"
+#include "battle/battle_screen.h"
 #include "battle/effects/sim_effect_data.h"
-#include "battle/sim_scene_data.h"
 #include "battle/units/skills.h"
 #include "platform/dx.h"
 #include "shell/session.h"
@@ -38,7 +39,7 @@ bool multipleOf(int pace) {
   return pace > 0 && session().activeFrameCount % static_cast<uint32_t>(pace) == 0;
 }
 
-const Unit* attackerOf(const SimSceneData& d) {
+const Unit* attackerOf(const BattleModel& d) {
   if (d.selectedUnit < 0 || d.selectedUnit >= static_cast<int>(d.units.size())) return nullptr;
   return d.units[d.selectedUnit];
 }
@@ -48,44 +49,43 @@ const Unit* attackerOf(const SimSceneData& d) {
 // ------------------------------------------------------------------ anchors
 
 unsigned SimEffectData::elapsed() const {
-  return static_cast<unsigned>(session().activeFrameCount - static_cast<uint32_t>(owner->attackStartFrame));
+  return static_cast<unsigned>(session().activeFrameCount - static_cast<uint32_t>(model.attackStartFrame));
 }
 
 bool SimEffectData::cellPoint(int x, int y, double& px, double& py) const {
-  px = 48.0 * (x - y) + owner->scrollX;
-  py = 29.0 * (x + y) + owner->scrollY;
+  px = 48.0 * (x - y) + screen.scrollX;
+  py = 29.0 * (x + y) + screen.scrollY;
   return true;
 }
 
 bool SimEffectData::unitPoint(int index, double& px, double& py) const {
-  if (index < 0 || index >= static_cast<int>(owner->units.size())) return false;
-  return cellPoint(owner->units[index]->cellX, owner->units[index]->cellY, px, py);
+  if (index < 0 || index >= static_cast<int>(model.units.size())) return false;
+  return cellPoint(model.units[index]->cellX, model.units[index]->cellY, px, py);
 }
 
 bool SimEffectData::crystalPoint(int index, double& px, double& py) const {
-  if (owner->map == nullptr || index < 0 || index >= static_cast<int>(owner->map->crystals.size()))
+  if (model.map == nullptr || index < 0 || index >= static_cast<int>(model.map->crystals.size()))
     return false;
-  return cellPoint(owner->map->crystals[index]->cellX, owner->map->crystals[index]->cellY, px, py);
+  return cellPoint(model.map->crystals[index]->cellX, model.map->crystals[index]->cellY, px, py);
 }
 
 bool SimEffectData::aiTargetPoint(double& px, double& py) const {
-  if (owner->aiTargetUnit == -1) return crystalPoint(owner->aiTargetCrystal, px, py);
-  return unitPoint(owner->aiTargetUnit, px, py);
+  if (model.aiTargetUnit == -1) return crystalPoint(model.aiTargetCrystal, px, py);
+  return unitPoint(model.aiTargetUnit, px, py);
 }
 
 bool SimEffectData::phaseTargetPoint(int target, double& px, double& py) const {
-  if (!owner->enemyTurn) return unitPoint(target, px, py);
-  if (owner->aiTargetUnit >= 0) return unitPoint(owner->aiTargetUnit, px, py);
-  return crystalPoint(owner->aiTargetCrystal, px, py);
+  if (!model.enemyTurn) return unitPoint(target, px, py);
+  if (model.aiTargetUnit >= 0) return unitPoint(model.aiTargetUnit, px, py);
+  return crystalPoint(model.aiTargetCrystal, px, py);
 }
 
 bool SimEffectData::anchorPoint(Anchor anchor, int target, double& px, double& py) const {
-  const SimSceneData& d = *owner;
   switch (anchor) {
     case ANCHOR_FACED_CELL: {
-      const Unit* a = attackerOf(d);
+      const Unit* a = attackerOf(model);
       if (a == nullptr) return false;
-      cellPoint(d.cursorX, d.cursorY, px, py);
+      cellPoint(screen.cursorX, screen.cursorY, px, py);
       static const int steps[5][2] = {{0, 0}, {48, -29}, {48, 29}, {-48, 29}, {-48, -29}};
       const int f = a->facing >= 1 && a->facing <= 4 ? a->facing : 0;
       px += steps[f][0];
@@ -93,7 +93,7 @@ bool SimEffectData::anchorPoint(Anchor anchor, int target, double& px, double& p
       return true;
     }
     case ANCHOR_TARGET_BY_SIDE: {
-      const Unit* a = attackerOf(d);
+      const Unit* a = attackerOf(model);
       if (a != nullptr && a->side == SIDE_ENEMY) return aiTargetPoint(px, py);
       return unitPoint(target, px, py);
     }
@@ -102,8 +102,8 @@ bool SimEffectData::anchorPoint(Anchor anchor, int target, double& px, double& p
     case ANCHOR_TARGET_BY_PHASE:
       return phaseTargetPoint(target, px, py);
     case ANCHOR_SKILL_TARGET:
-      if (d.enemyTurn || d.skillExecutor == nullptr) return phaseTargetPoint(target, px, py);
-      return cellPoint(d.skillExecutor->targetX, d.skillExecutor->targetY, px, py);
+      if (model.enemyTurn || model.skillExecutor == nullptr) return phaseTargetPoint(target, px, py);
+      return cellPoint(model.skillExecutor->targetX, model.skillExecutor->targetY, px, py);
   }
   return false;
 }
@@ -215,7 +215,7 @@ void SimEffectData::animate(AttackEffect effect, int target) {
     return;
   }
   // A mirrored sheet turns with its attacker and turns back once it has run out.
-  const Unit* a = attackerOf(*owner);
+  const Unit* a = attackerOf(model);
   const int f = a != nullptr ? a->facing : 0;
   if (set.mirror == MIRROR_NEVER) mirrored = 0;
   if (set.mirror == MIRROR_FACING_X && (f == FACING_X_PLUS || f == FACING_X_MINUS)) mirrored = 1;
@@ -227,13 +227,12 @@ void SimEffectData::animate(AttackEffect effect, int target) {
 // --------------------------------------------------------------- fire ball
 
 void SimEffectData::animateFireBall(int) {
-  const SimSceneData& d = *owner;
   mirrored = 0;
-  aimCos = d.aimCos;
-  aimSin = d.aimSin;
-  const int cx = d.cursorX, cy = d.cursorY;
-  originX = 48.0 * (cx - cy) + d.scrollX - 120;
-  originY = 29.0 * (cx + cy) + d.scrollY - 120;
+  aimCos = model.aimCos;
+  aimSin = model.aimSin;
+  const int cx = screen.cursorX, cy = screen.cursorY;
+  originX = 48.0 * (cx - cy) + screen.scrollX - 120;
+  originY = 29.0 * (cx + cy) + screen.scrollY - 120;
   const unsigned t = elapsed();
   if (t < 30) {
     // A slow drift while the ball gathers...

@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "battle/sim_scene_data.h"
 #include "platform/dx.h"
+#include "shell/scene.h"
+#include "shell/session.h"
 #include "shell/system_data.h"
 
 namespace {
@@ -13,7 +14,9 @@ const std::string kEffectFolder = "Resource/画像/効果/";
 const std::string kSoundFolder = "Resource/音響/SE/";
 }  // namespace
 
-SimEffectData::SimEffectData(SimSceneData* owner) : owner(owner) {
+SimEffectData::SimEffectData(const BattleModel& model, const BattleScreen& screen,
+                             std::vector<int>& soundList)
+    : model(model), screen(screen), soundList(soundList) {
   dxLogText("SimEffectData　コンストラクタ\n");
   frameCounter = 0;
   soundPlayed = 0;
@@ -74,7 +77,7 @@ SimEffectData::~SimEffectData() {
 
 int SimEffectData::loadEffectSound(const char* file) {
   const int sound = dxLoadSound((kSoundFolder + file).c_str(), 3, -1);
-  if (owner != nullptr) owner->effectSounds.push_back(sound);
+  soundList.push_back(sound);
   dxSetSoundVolume(static_cast<int>(session().seVolume * 2.55), sound);
   return sound;
 }

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "battle/units/unit.h"
 
-struct SimSceneData;
+struct BattleModel;
+struct BattleScreen;
 
 // Picture counts of the sets (array capacities).
 constexpr int kGolemCreateFrames = 10;
@@ -38,7 +40,9 @@ constexpr int kCrystalMagicLastFrame = 119;
 
 class SimEffectData {
  public:
-  explicit SimEffectData(SimSceneData* owner);
+  // The animators read the battle's model and its cursor and scroll; every
+  // sound loaded is also listed in soundList, whose volumes the battle sets.
+  SimEffectData(const BattleModel& model, const BattleScreen& screen, std::vector<int>& soundList);
   ~SimEffectData();
   SimEffectData(const SimEffectData&) = delete;
   SimEffectData& operator=(const SimEffectData&) = delete;
@@ -65,7 +69,7 @@ class SimEffectData {
   void loadNumberedFrames(int* frames, const std::string& name, int count);
 
   // The animator of an effect: one call per attack frame. target is the
-  // player's target unit (SimSceneData::attackTarget); ミリア's also takes -1
+  // player's target unit (BattleModel::attackTarget); ミリア's also takes -1
   // for none.
   void animate(AttackEffect effect, int target);
   // The effects that are not a timed sheet.
@@ -93,7 +97,8 @@ class SimEffectData {
     int limit;       // pictures shown
   };
 
-  SimSceneData* owner;  // not owned
+  const BattleModel& model;    // not owned
+  const BattleScreen& screen;  // not owned
   int travelX = 0, travelY = 0;
   double originX = 0.0, originY = 0.0;
   double aimCos = 0.0, aimSin = 0.0;
@@ -105,7 +110,7 @@ class SimEffectData {
   int currentFrameCount = 0;  // slots of currentFrames
   unsigned char mirrored = 0;
 
-  // Sounds, in load order; each is also listed in SimSceneData::effectSounds.
+  // Sounds, in load order; each is also listed in the battle's effectSounds.
   int crystalBreakSound = -1;
   int golemAttackSound = -1;
   int fireBallSound = -1;
@@ -145,6 +150,8 @@ class SimEffectData {
   int knightAttackFrames[kKnightAttackFrames];
 
  private:
+  std::vector<int>& soundList;  // not owned
+
   int loadEffectSound(const char* file);
   void loadSheet(const char* file, int count, int perRow, int rows, int w, int h, int* frames);
   // The screen point of the anchor; false when it does not exist.

@@ -1,5 +1,6 @@
 #include "battle/results/titles.h"
 
+#include "battle/results/result_screen.h"
 #include "shell/system_data.h"
 
 namespace {
@@ -60,4 +61,9 @@ std::vector<std::string> awardNewTitles(const StageRecord& record, const GameSta
     won.push_back(kTitleNames[k - 1]);
   }
   return won;
+}
+
+void awardTitles(const StageRecord& record, ResultScreen* screen) {
+  const std::vector<std::string> won = awardNewTitles(record, systemData.statistics, systemData.titleFlags);
+  if (screen != nullptr) screen->titlesWon.insert(screen->titlesWon.end(), won.begin(), won.end());
 }

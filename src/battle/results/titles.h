@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class ResultScreen;
 struct StageRecord;
 struct GameStatistics;
 
@@ -22,3 +23,8 @@ bool titleConditionHolds(int k, const StageRecord& record, const GameStatistics&
 // order, and returns the names of those newly won.
 std::vector<std::string> awardNewTitles(const StageRecord& record, const GameStatistics& statistics,
                                         int16_t* titleFlags);
+
+// The story mode's titles at a victory: their flags are saved with the system
+// data, and the result screen (when there is one) lists what this battle won
+// first.
+void awardTitles(const StageRecord& record, ResultScreen* screen);

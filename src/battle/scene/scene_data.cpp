@@ -84,7 +84,7 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   markerImage = loadPicture("Resource/画像/マップチップ/marker.png");
   map->loadCellTables();
   stageData->loadRangeImages();
-  effectData = std::make_unique<SimEffectData>(this);
+  effectData = std::make_unique<SimEffectData>(*this, *this, effectSounds);
 
   walkScrollX = walkScrollY = 0;
   nextCrystalDurability = 3;
@@ -139,7 +139,9 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   loadGuidePages();
 
   loadSheet("Resource/画像/オブジェクト/crystal.png", 4, 4, 1, 64, 80, crystalFrames);
-  buildEditorWindows(*this);
+  paletteWindow = makePaletteWindow();
+  unitDataWindow = makeUnitDataWindow();
+  stageDataWindow = makeStageDataWindow();
   loadSheet(kSystemFolder + "麻痺.png", 2, 2, 1, 64, 80, paralysisFrames);
   loadSheet(kSystemFolder + "点火.png", 2, 2, 1, 32, 32, ignitionFrames);
   attributeChartImage = loadPicture(kSystemFolder + "属性関係表示.png");

@@ -5,10 +5,13 @@
 
 #include "battle/battle_state.h"
 #include "battle/editor/editor_window.h"
+#include "battle/effects/attack_animation.h"
 #include "battle/events/stage_events.h"
 #include "battle/map/ranges.h"
+#include "battle/results/titles.h"
 #include "battle/rules/crystals.h"
 #include "battle/rules/upkeep.h"
+#include "battle/scene/editor_states.h"
 #include "battle/scene/sim_scene_draw.h"
 #include "battle/scene/states/state_steps.h"
 #include "battle/sim_scene_data.h"
@@ -234,7 +237,7 @@ int SimSceneController::runBattleState() {
       return 0;
     case ATTACK:
       mode = currentGameState->update();
-      d.updateAttackAnimation();
+      updateAttackAnimation(d, d.attackSpriteFrame);
       return 0;
     case CRYSTAL_PLACE:
       mode = updateCrystalPlacement(d);
@@ -323,7 +326,7 @@ void SimSceneController::runCrystalMagic() {
 int SimSceneController::runVictory() {
   SimSceneData& d = *simData;
   StageRecord& record = *d.stageRecord;
-  if (record.playMode == PLAY_STORY) d.awardTitles();
+  if (record.playMode == PLAY_STORY) awardTitles(record, d.resultScreen.get());
   if (record.name == "STAGE12") systemData.flags[SAVE_FLAG_NIGHTMARE_UNLOCKED] = 1;
   if (record.name == "STAGE10" || record.name == "STAGE10_HARD")
     systemData.flags[SAVE_FLAG_SUB_SCENARIO_MODE] = 1;
@@ -424,13 +427,13 @@ void SimSceneController::handleStateInput() {
       d.moveCursorInRange(m.targetCells);
       return;
     case EDIT_PALETTE:
-      d.updateEditorWindow(d.paletteWindow ? d.paletteWindow->kind : -1);
+      updateEditorWindow(d, d.paletteWindow ? d.paletteWindow->kind : -1);
       return;
     case EDIT_UNIT_DATA:
-      d.updateEditorWindow(EDITOR_UNIT_DATA);
+      updateEditorWindow(d, EDITOR_UNIT_DATA);
       return;
     case EDIT_STAGE_DATA:
-      d.updateEditorWindow(EDITOR_STAGE_DATA);
+      updateEditorWindow(d, EDITOR_STAGE_DATA);
       return;
     case CONFIRM:
       if (keyPressed(DIK_UP)) d.menuCursor += 1;

@@ -5,6 +5,7 @@
 
 #include "battle/battle_fixture.h"
 #include "battle/battle_state.h"
+#include "battle/effects/attack_animation.h"
 #include "battle/effects/sim_effect_data.h"
 #include "battle/rules/attack.h"
 #include "battle/scene/draw/effects_draw.h"
@@ -269,7 +270,7 @@ TEST_F(Effects, JacksSkillSpriteHoldsPicture28ForAHundredFrames) {
   int on28 = 0;
   for (session().activeFrameCount = 40000; jack->attackFrame < 29 && on28 < 1000;
        ++session().activeFrameCount) {
-    d.updateAttackAnimation();
+    updateAttackAnimation(d, d.attackSpriteFrame);
     if (jack->attackFrame == 28) ++on28;
   }
   EXPECT_EQ(on28, 100);
@@ -282,7 +283,7 @@ TEST_F(Effects, OncePlayedSheetsHoldTheirLastPicture) {
   Unit* hatter = place("マッドハッター", SIDE_ENEMY, 10, 10);
   hatter->attacking = 1;
   for (session().activeFrameCount = 50000; session().activeFrameCount < 50200; ++session().activeFrameCount)
-    d.updateAttackAnimation();
+    updateAttackAnimation(d, d.attackSpriteFrame);
   EXPECT_EQ(hatter->attackFrame, 9);
   EXPECT_EQ(d.attackSpriteFrame, 9);
 }
@@ -485,7 +486,7 @@ TEST_F(Effects, EveryOncePlayedAttackSheetHoldsItsOwnLastPicture) {
     int reached = -1;  // the call on which it first shows its last picture
     for (int i = 0; i < 300; ++i) {
       session().activeFrameCount = 70000 + static_cast<uint32_t>(i);  // a multiple of every step
-      d.updateAttackAnimation();
+      updateAttackAnimation(d, d.attackSpriteFrame);
       if (reached < 0 && d.attackSpriteFrame == r.cap) reached = i;
       EXPECT_LE(d.attackSpriteFrame, r.cap) << r.name;
     }
@@ -516,7 +517,7 @@ TEST_F(Effects, OtherAttackSheetsCycleWithTheirLastPictureAFrameShorter) {
     std::vector<int> frames(c.count, 0);
     for (int i = 0; i < period; ++i) {
       session().activeFrameCount = static_cast<uint32_t>(period * 1000 + i);
-      d.updateAttackAnimation();
+      updateAttackAnimation(d, d.attackSpriteFrame);
       ASSERT_GE(d.attackSpriteFrame, 0);
       ASSERT_LT(d.attackSpriteFrame, c.count);
       frames[d.attackSpriteFrame] += 1;
@@ -665,7 +666,10 @@ TEST_F(Effects, EachEffectSoundIsLoadedFromItsOwnFile) {
       {&SimEffectData::knightAttackSound, "knightAttack.wav"},
   };
   for (const auto& r : rows) dir.write(std::string("Resource/音響/SE/") + r.file, silentWav());
-  SimEffectData store(nullptr);
+  BattleModel model;
+  BattleScreen screen;
+  std::vector<int> sounds;
+  SimEffectData store(model, screen, sounds);
   for (const auto& r : rows) {
     ASSERT_GE(store.*r.sound, 0) << r.file;
     EXPECT_EQ(dxtest::handlePath(store.*r.sound), std::string("Resource/音響/SE/") + r.file);
