@@ -271,8 +271,8 @@ int loadSound(const char* path, int buffers, bool allowAsync) {
   sound->voices.resize(static_cast<size_t>(std::clamp(buffers, 1, 32)));
   sound->path = path;
   int handle = newHandle(HANDLE_SOUND);
-  rememberHandlePath(handle, path);
   if (allowAsync && asyncLoadEnabled()) {
+    rememberHandlePath(handle, path);
     sound->pending = true;
     {
       std::lock_guard<std::mutex> lock(mu);
@@ -318,6 +318,7 @@ int loadSound(const char* path, int buffers, bool allowAsync) {
     warnOnce("dxLoadSound " + dxNativePath(path) + ": " + SDL_GetError());
     return -1;
   }
+  rememberHandlePath(handle, path);
   std::lock_guard<std::mutex> lock(mu);
   sounds[handle] = std::move(sound);
   return handle;
