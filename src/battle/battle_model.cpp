@@ -11,7 +11,6 @@ BattleModel::~BattleModel() {
   for (Unit* u : units) deleteUnit(u);
   units.clear();
   areaStatuses.clear();
-  enemyAI.reset();  // before the map it reads
   delete skillExecutor;
   delete stageData;
   delete map;

@@ -3,7 +3,6 @@
 // It holds no picture handle of its own (a unit's frames are its sheets').
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,6 @@
 #include "battle/units/unit.h"
 #include "shell/system_data.h"
 
-class EnemyAI;
 class SkillExecutor;
 class UnitState;
 
@@ -42,7 +40,6 @@ struct BattleModel : Battlefield {
   std::string gameOverScript;
   // Shared only so that the model, which stands below the AI, lets it go
   // without knowing it: the one who makes it gives the deleter.
-  std::shared_ptr<EnemyAI> enemyAI;
   std::vector<unsigned char> stageEventFlags;
   unsigned char skillAttack = 0;
   SkillExecutor* skillExecutor = nullptr;  // owned

@@ -35,28 +35,11 @@ struct SimSceneData : SceneData, BattleModel, BattleAssets, BattleScreen {
   // The available commands of the unit menu; -1 when a kind is unknown.
   static int commandAvailable(const Unit& unit, const UnitCommand& command);
 
-  // Crystals and golems (rules/crystals.cpp, crystal_states.cpp, golems.cpp).
-  void markCrystalShiftLine(int facing);
-  void createUnitAtCursor(const std::string& name);
-
   // The rules the states drive, each defined in its rule's own file.
-  void updateUnits();
-  // Every area status follows its unit again (applied = 0).
-  void resetAreaStatuses();
   void updateGuideText();  // scene/help_windows.cpp, with buildConditionWindows
-  void removeCrystal();
-  void placeCrystal(int x, int y);
-  int faceToward(int x, int y);  // the facing toward the cell; sets the aim
-  void castCrystalMagic();
   void buildConditionWindows();
   // The system menu and the yes/no dialogs (scene/system_menu.cpp).
   void buildConfirmDialog(int type);
-  // The player's units are ready again and the enemy phase begins.
-  void endPlayerPhase();
-  int updateEnemyTurn();
   int updateConfirmDialog(int type);
   int updateSystemMenu();
-  int updateCrystalPlacement();
-  int updateGolemCreation();
-  int updateCrystalShiftChoice();
 };

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "battle/battle_model.h"
 #include "battle/map/map.h"
 #include "battle/map/ranges.h"
-#include "battle/sim_scene_data.h"
 #include "battle/units/statuses.h"
 #include "platform/dx.h"
 #include "shell/session.h"
@@ -61,7 +61,7 @@ int countNameEntries(const std::vector<std::string>& list, const std::string& na
 }
 
 void EnemyAI::chooseTargetBeforeMove() {
-  SimSceneData& d = *data;
+  BattleModel& d = *data;
   d.aiTargetUnit = d.aiTargetCrystal = -1;
   if (d.selectedUnit < 0 || d.selectedUnit >= static_cast<int>(d.units.size())) return;
   const Unit& actor = *d.units[d.selectedUnit];
@@ -116,7 +116,7 @@ void EnemyAI::chooseTargetBeforeMove() {
 }
 
 void EnemyAI::chooseTargetInRange() {
-  SimSceneData& d = *data;
+  BattleModel& d = *data;
   d.aiTargetUnit = d.aiTargetCrystal = -1;
   if (d.selectedUnit < 0 || d.selectedUnit >= static_cast<int>(d.units.size())) return;
   const Unit& actor = *d.units[d.selectedUnit];
@@ -173,7 +173,7 @@ void EnemyAI::chooseTargetInRange() {
 }
 
 int EnemyAI::chooseMoveDestination() {
-  SimSceneData& d = *data;
+  BattleModel& d = *data;
   Map& m = *map;
   if (d.aiTargetUnit == -1 && d.aiTargetCrystal == -1) return -1;
   if (d.selectedUnit < 0 || d.selectedUnit >= static_cast<int>(d.units.size())) return -1;

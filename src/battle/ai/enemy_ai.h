@@ -1,13 +1,13 @@
 // The enemy's decisions: whom to go for before moving, where to stand, and
 // whom to strike from there. Nothing random: the same field always gives the
-// same choices. Results go to SimSceneData::aiTargetUnit / aiTargetCrystal,
+// same choices. Results go to BattleModel::aiTargetUnit / aiTargetCrystal,
 // the targeted flags and Map::pathTargetX / pathTargetY.
 #pragma once
 
 #include <string>
 #include <vector>
 
-struct SimSceneData;
+struct BattleModel;
 class Map;
 struct Unit;
 
@@ -16,7 +16,7 @@ constexpr int AI_RANGE_FLOOD_POINTS = 20;
 
 class EnemyAI {
  public:
-  EnemyAI(SimSceneData* data, Map* map) : data(data), map(map) {}
+  EnemyAI(BattleModel* data, Map* map) : data(data), map(map) {}
 
   // Needs Map::moveRange filled for the actor with the first-step flag.
   void chooseTargetBeforeMove();
@@ -27,8 +27,8 @@ class EnemyAI {
   // Map::moveRange and the destination in Map::pathTargetX / pathTargetY.
   int chooseMoveDestination();
 
-  SimSceneData* data;  // not owned
-  Map* map;            // not owned
+  BattleModel* data;  // not owned
+  Map* map;           // not owned
 };
 
 // Whether a unit carries a Tempt status whose area covers the cell (the
@@ -37,6 +37,18 @@ bool temptCovers(const Unit& unit, int x, int y);
 // How many entries of the list equal the name (whole-string comparison).
 int countNameEntries(const std::vector<std::string>& list, const std::string& name);
 
-// The battle's decision maker, made on first use (a scene built whole makes
-// it with its data) and kept pointing at the data's map.
-EnemyAI& enemyAIOf(SimSceneData& data);
+// The battle's decision maker over the model's units and map. It keeps
+// nothing between calls, so one is made for each use.
+EnemyAI enemyAIOf(BattleModel& model);
+
+// One call of the enemy phase: the next state and, when the cursor follows
+// an enemy or returns to the player's first unit, the cell it goes to.
+struct EnemyTurnStep {
+  int state;
+  bool moveCursor = false;
+  int cursorX = 0, cursorY = 0;
+};
+// The enemies act one by one in list order, each in three calls (choose and
+// move, choose and strike, finish); when all are done the player's turn
+// begins.
+EnemyTurnStep stepEnemyTurn(BattleModel& model);

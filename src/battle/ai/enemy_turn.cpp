@@ -4,21 +4,16 @@
 #include <algorithm>
 
 #include "battle/ai/enemy_ai.h"
+#include "battle/battle_model.h"
 #include "battle/battle_state.h"
 #include "battle/map/ranges.h"
-#include "battle/sim_scene_data.h"
 #include "battle/units/statuses.h"
 
-EnemyAI& enemyAIOf(SimSceneData& d) {
-  if (d.enemyAI == nullptr) d.enemyAI = std::make_unique<EnemyAI>(&d, d.map);
-  d.enemyAI->data = &d;
-  d.enemyAI->map = d.map;
-  return *d.enemyAI;
-}
+EnemyAI enemyAIOf(BattleModel& d) { return EnemyAI(&d, d.map); }
 
 namespace {
 
-bool anyUnitDying(const SimSceneData& d) {
+bool anyUnitDying(const BattleModel& d) {
   return std::any_of(d.units.begin(), d.units.end(), [](const Unit* u) { return u->hp <= 0; });
 }
 
@@ -26,54 +21,64 @@ void clearLayer(int* layer) { std::fill(layer, layer + kMapCells, 0); }
 
 }  // namespace
 
-int SimSceneData::updateEnemyTurn() {
-  if (map == nullptr) {
-    enemyTurn = 0;
-    return NATURAL;
+EnemyTurnStep stepEnemyTurn(BattleModel& d) {
+  EnemyTurnStep step{NATURAL};
+  if (d.map == nullptr) {
+    d.enemyTurn = 0;
+    return step;
   }
-  EnemyAI& ai = enemyAIOf(*this);
-  Map& m = *map;
-  for (size_t i = 0; i < units.size(); ++i) {
+  // The cursor only shifts the scroll by the distance it goes, so going
+  // through every unit looked at ends where going to the last one would.
+  auto lookAt = [&step](const Unit& u) {
+    step.moveCursor = true;
+    step.cursorX = u.cellX;
+    step.cursorY = u.cellY;
+  };
+  EnemyAI ai = enemyAIOf(d);
+  Map& m = *d.map;
+  for (size_t i = 0; i < d.units.size(); ++i) {
     // Dying units fade out first; the upkeep removes them.
-    if (anyUnitDying(*this)) return NATURAL;
-    Unit& u = *units[i];
+    if (anyUnitDying(d)) return step;
+    Unit& u = *d.units[i];
     if (u.side != SIDE_ENEMY || u.finished) continue;
-    selectedUnit = static_cast<int>(i);
-    moveCursorTo(u.cellX, u.cellY);
+    d.selectedUnit = static_cast<int>(i);
+    lookAt(u);
     if (!u.hasMoved) {
       clearLayer(m.moveRange);
       fillMoveRange(m, u.cellX, u.cellY, u.move, u.side, 1);
       clearLayer(m.attackRange);
       fillAttackRange(m, u.cellX, u.cellY, u.range);
       ai.chooseTargetBeforeMove();
-      return MOVE_CHOICE;
+      step.state = MOVE_CHOICE;
+      return step;
     }
     if (!u.hasActed) {
       clearLayer(m.attackRange);
       fillAttackRange(m, u.cellX, u.cellY, u.range);
       ai.chooseTargetInRange();
-      return ATTACK_CHOICE;
+      step.state = ATTACK_CHOICE;
+      return step;
     }
     u.finished = 1;
     u.hasMoved = 0;
     u.hasActed = 0;
-    for (Unit* other : units) other->targeted = 0;
+    for (Unit* other : d.units) other->targeted = 0;
   }
-  if (anyUnitDying(*this)) return NATURAL;
-  for (const Unit* u : units)
-    if (!u->damagePopups.empty()) return NATURAL;  // the damage numbers still show
+  if (anyUnitDying(d)) return step;
+  for (const Unit* u : d.units)
+    if (!u->damagePopups.empty()) return step;  // the damage numbers still show
 
   // The player's turn: everyone ready again, every status a turn shorter.
-  enemyTurn = 0;
-  for (Unit* u : units) {
+  d.enemyTurn = 0;
+  for (Unit* u : d.units) {
     u->hasActed = u->hasMoved = u->finished = 0;
     countDownStatuses(*u);
   }
-  for (const Unit* u : units) {
+  for (const Unit* u : d.units) {
     if (u->side == SIDE_ALLY) {
-      moveCursorTo(u->cellX, u->cellY);
+      lookAt(*u);
       break;
     }
   }
-  return NATURAL;
+  return step;
 }

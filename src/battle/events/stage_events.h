@@ -4,7 +4,8 @@
 
 #include <string>
 
-struct SimSceneData;
+struct BattleAssets;
+struct BattleModel;
 
 // What the events need from the running battle scene.
 class StageEventHost {
@@ -18,7 +19,11 @@ class StageEventHost {
   // Pushes a story scene on the script over the battle, which sleeps under it
   // (overlayActive is set before).
   virtual void pushScript(const std::string& script) = 0;
+  // Shows the cell: the cursor goes there and the map scrolls with it.
+  virtual void moveCursorTo(int x, int y) = 0;
 };
 
 // Tests the events of the battle's stage once (every frame after the first).
-void runStageEvents(SimSceneData& data, StageEventHost& host);
+// The arrivals are drawn with the battle's unit sheets; an arrival with a
+// story scene of its own stops the battle's music.
+void runStageEvents(BattleModel& model, BattleAssets& assets, StageEventHost& host);

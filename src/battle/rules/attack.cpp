@@ -2,12 +2,8 @@
 
 #include <string>
 
-#include "battle/battle_state.h"
-#include "battle/effects/sim_effect_data.h"
-#include "battle/sim_scene_data.h"
+#include "battle/battle_model.h"
 #include "battle/units/skills.h"
-#include "platform/dx.h"
-#include "shell/session.h"
 #include "shell/system_data.h"
 
 namespace {
@@ -26,16 +22,7 @@ int attributeDamage(int attack, int attackerAttribute, int targetAttribute) {
   return attack;
 }
 
-void playAttackEffect(SimSceneData& d, const Unit& attacker) {
-  if (d.effectData == nullptr) return;
-  SimEffectData& e = *d.effectData;
-  const AttackEffect effect = attackEffectOf(attacker.name, d.skillAttack != 0);
-  // ミリア's skill shows no picture.
-  const int target = effect == EFFECT_MIRIA && d.skillAttack ? -1 : d.attackTarget;
-  e.animate(effect, target);
-}
-
-void strikeUnit(SimSceneData& d, const Unit& attacker, Unit& target) {
+void strikeUnit(BattleModel& d, const Unit& attacker, Unit& target) {
   const int damage = attributeDamage(attacker.attack, attacker.attribute, target.attribute);
   GameStatistics& stats = systemData.statistics;
   StageRecord* record = d.stageRecord;
@@ -61,44 +48,50 @@ void strikeUnit(SimSceneData& d, const Unit& attacker, Unit& target) {
   if (attacker.name == "骨兎ジョーカー" && target.hp <= 0) target.leavesCorpse = 0;
 }
 
-int SimAttackState::update() {
-  SimSceneData& d = *data;
+AttackEffect attackEffectShown(const BattleModel& d, const Unit& attacker, int& target) {
+  const AttackEffect effect = attackEffectOf(attacker.name, d.skillAttack != 0);
+  // ミリア's skill shows no picture.
+  target = effect == EFFECT_MIRIA && d.skillAttack ? -1 : d.attackTarget;
+  return effect;
+}
+
+Unit* attackingUnit(BattleModel& d) {
   // Once the attack has begun only its attacker is marked attacking: an
   // unmarked unit in its place means the attacker was removed from the list
   // and the next unit slid into its index; that unit must not act for it.
   const bool attackerGone = d.map == nullptr || d.selectedUnit < 0 ||
                             d.selectedUnit >= static_cast<int>(d.units.size()) ||
                             (d.attackStartFrame != 0 && !d.units[d.selectedUnit]->attacking);
-  if (attackerGone) {
-    // The attacker has left the battle (removed while fading out): end the
-    // attack so the next one starts on its own clock and the map is lit again.
-    d.skillAttack = 0;
-    d.attackStartFrame = 0;
-    // Its targets are spared; a later attack must not find them still marked.
-    for (Unit* u : d.units) u->targeted = 0;
-    if (d.map != nullptr)
-      for (Crystal* c : d.map->crystals) c->targeted = 0;
-    if (d.effectData != nullptr) {
-      d.effectData->soundPlayed = 0;
-      d.effectData->frameCounter = 0;
-    }
-    if (d.map != nullptr) d.map->brightness = d.map->normalBrightness;
-    return NATURAL;
-  }
-  Unit& attacker = *d.units[d.selectedUnit];
-  Map& m = *d.map;
+  return attackerGone ? nullptr : d.units[d.selectedUnit];
+}
 
+void abandonAttack(BattleModel& d) {
+  d.skillAttack = 0;
+  d.attackStartFrame = 0;
+  // Its targets are spared; a later attack must not find them still marked.
+  for (Unit* u : d.units) u->targeted = 0;
+  if (d.map != nullptr) {
+    for (Crystal* c : d.map->crystals) c->targeted = 0;
+    d.map->brightness = d.map->normalBrightness;
+  }
+}
+
+bool beginAttackFrame(BattleModel& d, Unit& attacker, uint32_t frame) {
+  Map& m = *d.map;
   if (m.brightness > kAttackDimFloor && attacker.dimOnAttack) {
     m.brightness -= kAttackDimStep;
-    return ATTACK;
+    return false;
   }
   attacker.attacking = 1;
-  if (d.attackStartFrame == 0) d.attackStartFrame = static_cast<int>(session().activeFrameCount);
-  playAttackEffect(d, attacker);
+  if (d.attackStartFrame == 0) d.attackStartFrame = static_cast<int>(frame);
+  return true;
+}
 
+bool settleAttack(BattleModel& d, Unit& attacker, uint32_t frame) {
+  Map& m = *d.map;
   const bool dragon = d.skillAttack && attacker.name == "ジャック";
   const uint32_t duration = static_cast<uint32_t>(dragon ? DRAGON_ATTACK_DURATION : attacker.attackDuration);
-  if (session().activeFrameCount - static_cast<uint32_t>(d.attackStartFrame) <= duration) return ATTACK;
+  if (frame - static_cast<uint32_t>(d.attackStartFrame) <= duration) return false;
 
   // The frame the attack resolves.
   bool skillHandled = false;
@@ -143,10 +136,6 @@ int SimAttackState::update() {
   attacker.attackFrame = 0;
   attacker.hasActed = 1;
   d.attackStartFrame = 0;
-  if (d.effectData != nullptr) {
-    d.effectData->soundPlayed = 0;
-    d.effectData->frameCounter = 0;
-  }
   m.brightness = m.normalBrightness;
-  return NATURAL;
+  return true;
 }

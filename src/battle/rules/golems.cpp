@@ -1,11 +1,8 @@
 // Golem creation and revival: the heroine turns a golem material next to her
 // into a golem, a reviver raises a bone rabbit from its corpse.
-#include <string>
+#include "battle/rules/golems.h"
 
-#include "battle/battle_state.h"
-#include "battle/sim_scene_data.h"
-#include "platform/dx.h"
-#include "shell/keys.h"
+#include "battle/battle_model.h"
 #include "shell/system_data.h"
 
 namespace {
@@ -34,7 +31,7 @@ std::string unitOf(const ObjectUnit (&table)[N], int object) {
   return std::string();
 }
 
-Unit* actingUnit(SimSceneData& d) {
+Unit* actingUnit(BattleModel& d) {
   if (d.selectedUnit < 0 || d.selectedUnit >= static_cast<int>(d.units.size())) return nullptr;
   return d.units[d.selectedUnit];
 }
@@ -47,56 +44,43 @@ bool isMaterialObject(const Map& m, int object) {
 
 }  // namespace
 
-int SimSceneData::updateGolemCreation() {
-  Unit* unit = actingUnit(*this);
-  if (unit == nullptr || map == nullptr) return NATURAL;
-  Map& m = *map;
-  unit->facing = faceToward(cursorX, cursorY);
-  const bool onUnit = cursorX == unit->cellX && cursorY == unit->cellY;
-  if (keyPressed(DIK_Z) && !onUnit) {
-    const bool reviver = unit->hasCommand("再生");
-    const int cell = cellIndex(cursorX, cursorY);
-    const int object = m.object[cell];
-    if (m.occupancy[cell] == OCC_OBJECT && isMaterialObject(m, object)) {
-      // A reviver raises only corpses; anyone else makes only golems.
-      const std::string name = reviver ? unitOf(kRabbitOfCorpse, object) : unitOf(kGolemOfMaterial, object);
-      if (name.empty()) return GOLEM_CREATE;
-      createUnitAtCursor(name);
-      if (!reviver) {
-        if (stageRecord != nullptr) stageRecord->golemsMade += 1;
-        systemData.statistics.golemsMade += 1;
-        systemData.statistics.addGolem(name);
-        if (name == "しまぱんゴーレム") specialGolemMade = 1;
-      } else {
-        systemData.statistics.rabbitsRevived += 1;
-      }
-      unit->undoCell.x = unit->undoCell.y = 0;
-      unit->hasActed = 1;
-      cursorX = unit->cellX;
-      cursorY = unit->cellY;
-      if (reviver) {
-        unit->hp -= REVIVE_HP_COST;
-        unit->damagePopups.push_back(-REVIVE_HP_COST);
-      }
-      dxPlaySound(golemCreateSound, PLAY_BACKGROUND, 1);
-      return GOLEM_EFFECT;
-    }
-  }
-  if (keyPressed(DIK_X)) {
-    cursorX = unit->cellX;
-    cursorY = unit->cellY;
-    return NATURAL;
-  }
-  return GOLEM_CREATE;
+bool materialAt(const Map& m, int x, int y) {
+  const int cell = cellIndex(x, y);
+  return m.occupancy[cell] == OCC_OBJECT && isMaterialObject(m, m.object[cell]);
 }
 
-void SimSceneData::createUnitAtCursor(const std::string& name) {
-  if (map == nullptr || !cellInGrid(cursorX, cursorY)) return;
-  map->object[cellIndex(cursorX, cursorY)] = -1;  // the material or corpse is used up
-  auto* made = new Unit(name, *unitSheets);
-  if (const Unit* creator = actingUnit(*this)) made->facing = creator->facing;
-  units.push_back(made);
+std::string unitMadeOf(int object, bool reviver) {
+  // A reviver raises only corpses; anyone else makes only golems.
+  return reviver ? unitOf(kRabbitOfCorpse, object) : unitOf(kGolemOfMaterial, object);
+}
+
+void createUnitAtCursor(BattleModel& d, UnitSheets& sheets, int cursorX, int cursorY,
+                        const std::string& name) {
+  if (d.map == nullptr || !cellInGrid(cursorX, cursorY)) return;
+  d.map->object[cellIndex(cursorX, cursorY)] = -1;  // the material or corpse is used up
+  auto* made = new Unit(name, sheets);
+  if (const Unit* creator = actingUnit(d)) made->facing = creator->facing;
+  d.units.push_back(made);
   made->cellX = cursorX;
   made->cellY = cursorY;
-  rebuildOccupancy();
+  d.rebuildOccupancy();
+}
+
+void makeUnit(BattleModel& d, UnitSheets& sheets, Unit& actor, int x, int y, const std::string& name,
+              bool reviver) {
+  createUnitAtCursor(d, sheets, x, y, name);
+  if (!reviver) {
+    if (d.stageRecord != nullptr) d.stageRecord->golemsMade += 1;
+    systemData.statistics.golemsMade += 1;
+    systemData.statistics.addGolem(name);
+    if (name == "しまぱんゴーレム") d.specialGolemMade = 1;
+  } else {
+    systemData.statistics.rabbitsRevived += 1;
+  }
+  actor.undoCell.x = actor.undoCell.y = 0;
+  actor.hasActed = 1;
+  if (reviver) {
+    actor.hp -= REVIVE_HP_COST;
+    actor.damagePopups.push_back(-REVIVE_HP_COST);
+  }
 }

@@ -1,13 +1,13 @@
 // The upkeep of every battle frame (statuses applied and expired, allies with
 // nothing left to do finished, the dead faded out, counted and removed, broken
-// crystals taken off the map) and the test of the stage's victory and defeat
-// conditions.
+// crystals taken off the map), the end of the player's phase and the test of
+// the stage's victory and defeat conditions.
 #include "battle/rules/upkeep.h"
 
 #include <algorithm>
 
+#include "battle/battle_model.h"
 #include "battle/battle_state.h"
-#include "battle/sim_scene_data.h"
 #include "battle/units/statuses.h"
 #include "shell/system_data.h"
 
@@ -35,7 +35,7 @@ int countEqual(const std::vector<std::string>& list, const std::string& name) {
 }
 
 // Counts a unit that leaves the battle, leaves its corpse and frees it.
-void removeDeadUnit(SimSceneData& d, size_t i) {
+void removeDeadUnit(BattleModel& d, size_t i) {
   Unit* unit = d.units[i];
   if (unit->leavesCorpse == 1 && d.map != nullptr && cellInGrid(unit->cellX, unit->cellY)) {
     const int corpse = corpseObjectOf(unit->name);
@@ -88,24 +88,40 @@ void removeBrokenCrystals(Map& m) {
 
 }  // namespace
 
-void SimSceneData::updateUnits() {
-  for (size_t i = 0; i < units.size();) {
-    Unit& unit = *units[i];
-    stepStatuses(unit, *this);
+void updateUnits(BattleModel& d) {
+  for (size_t i = 0; i < d.units.size();) {
+    Unit& unit = *d.units[i];
+    stepStatuses(unit, d);
     if (unit.side == SIDE_ALLY && unit.hasMoved == 1 && unit.hasActed == 1 && unit.crystalActionUsed == 1 &&
         unit.finished == 0 && !isGolemName(unit.name))
       unit.finished = 1;
     if (unit.hp <= 0) unit.alpha -= kFadeStep;
     if (unit.hp <= 0 && unit.damagePopups.empty()) {
-      removeDeadUnit(*this, i);
+      removeDeadUnit(d, i);
       continue;  // the next unit has moved into this place
     }
     ++i;
   }
-  if (map != nullptr) removeBrokenCrystals(*map);
+  if (d.map != nullptr) removeBrokenCrystals(*d.map);
 }
 
-int victoryDefeatState(const SimSceneData& d, int state) {
+void resetAreaStatuses(BattleModel& d) {
+  for (UnitState* s : d.areaStatuses) s->applied = 0;
+}
+
+void endPlayerPhase(BattleModel& d) {
+  d.enemyTurn = 1;
+  for (Unit* u : d.units) {
+    u->hasActed = 0;
+    u->hasMoved = 0;
+    u->finished = 0;
+    u->crystalActionUsed = 0;
+    clearStatusesAtTurnEnd(*u);  // the upkeep applies them again
+  }
+  if (d.stageRecord != nullptr) d.stageRecord->turn += 1;
+}
+
+int victoryDefeatState(const BattleModel& d, int state) {
   if (d.stageData == nullptr) return state;
   const StageData& s = *d.stageData;
   int allies = 0, enemies = 0, targets = 0, defended = 0;

@@ -10,6 +10,7 @@
 #include "battle/editor/stage_file_name.h"
 #include "battle/map/map.h"
 #include "battle/scene/sim_scene_controller.h"
+#include "battle/scene/states/state_steps.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_writer.h"
 #include "platform/dx.h"
@@ -59,10 +60,10 @@ void SimSceneController::handleEditorKeys() {
   }
   if (keyPressed(DIK_O)) {
     if (m.barrier[cell] == BARRIER_CRYSTAL_CELL) {
-      d.removeCrystal();
+      removeCursorCrystal(d);
     } else {
       d.nextCrystalDurability = 3;
-      d.placeCrystal(d.cursorX, d.cursorY);
+      placeCrystalAt(d, d.cursorX, d.cursorY);
     }
   }
   if (keyCount(DIK_W) >= 1 && paintableChip(m, palette.choices[EDITOR_TERRAIN] + 1))

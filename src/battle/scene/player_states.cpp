@@ -7,6 +7,9 @@
 #include "battle/battle_state.h"
 #include "battle/editor/editor_window.h"
 #include "battle/map/ranges.h"
+#include "battle/rules/crystals.h"
+#include "battle/rules/upkeep.h"
+#include "battle/scene/states/state_steps.h"
 #include "battle/sim_scene_data.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
@@ -74,7 +77,7 @@ int SimNaturalState::update() {
 
   if (keyPressed(DIK_Z)) {
     if (d.crystalPreview) {
-      d.removeCrystal();
+      removeCursorCrystal(d);
       d.crystalPreview = 0;
     }
     // A dying unit only fades out: it takes no more commands.
@@ -103,7 +106,7 @@ int SimNaturalState::update() {
         unit->hasMoved = 0;
         unit->finished = 0;
         d.moveCursorTo(unit->cellX, unit->cellY);
-        d.resetAreaStatuses();
+        resetAreaStatuses(d);
       }
     } else {
       clearLayer(m.moveRange);
@@ -113,7 +116,7 @@ int SimNaturalState::update() {
   if (keyPressed(DIK_B)) togglePin(m, d.cursorX, d.cursorY);
 
   if (keyPressed(DIK_V)) {
-    if (d.crystalPreview) d.removeCrystal();
+    if (d.crystalPreview) removeCursorCrystal(d);
     d.crystalPreview = d.crystalPreview ? 0 : 1;
   }
 
@@ -240,9 +243,9 @@ int SimAttackChoiceState::update() {
   }
   if (cellSkill || struck != nullptr) {
     if (cellSkill)
-      actor->facing = d.faceToward(d.cursorX, d.cursorY);
+      actor->facing = faceToward(d, d.cursorX, d.cursorY);
     else
-      actor->facing = d.faceToward(struck->cellX, struck->cellY);
+      actor->facing = faceToward(d, struck->cellX, struck->cellY);
     if (d.skillExecutor) {
       d.skillExecutor->targetX = d.cursorX;
       d.skillExecutor->targetY = d.cursorY;
@@ -254,7 +257,7 @@ int SimAttackChoiceState::update() {
   }
   for (const Crystal* c : m.crystals) {
     if (c->targeted && cellInGrid(c->cellX, c->cellY) && m.attackRange[cellIndex(c->cellX, c->cellY)] > 0) {
-      actor->facing = d.faceToward(c->cellX, c->cellY);
+      actor->facing = faceToward(d, c->cellX, c->cellY);
       d.cursorX = actor->cellX;
       d.cursorY = actor->cellY;
       // As for a unit: the next enemy waits its own 20 frames again.

@@ -2,11 +2,11 @@
 // operations the player's states share.
 #include <string>
 
-#include "battle/ai/enemy_ai.h"
 #include "battle/battle_state.h"
 #include "battle/editor/editor_window.h"
 #include "battle/effects/sim_effect_data.h"
 #include "battle/map/ranges.h"
+#include "battle/rules/upkeep.h"
 #include "battle/scene/stage_setup.h"
 #include "battle/sim_scene_data.h"
 #include "battle/stage/stage_file.h"
@@ -78,7 +78,6 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   map = new Map();
   fillMapFromStage(*map, read ? &stage : nullptr);
   setUpStage(*this, stageName, read ? &stage : nullptr);
-  enemyAI = std::make_unique<EnemyAI>(this, map);
 
   // From here on every load is queued; the controller waits for the queue.
   dxSetAsyncLoad(1);
@@ -245,10 +244,6 @@ void SimSceneData::moveCursorTo(int x, int y) {
   cursorY = y;
 }
 
-void SimSceneData::resetAreaStatuses() {
-  for (UnitState* s : areaStatuses) s->applied = 0;
-}
-
 int SimSceneData::commandAvailable(const Unit& unit, const UnitCommand& command) {
   switch (command.kind) {
     case CMD_MOVE:
@@ -279,7 +274,7 @@ int SimSceneData::updateUnitMove() {
   unit.hasMoved = 1;
   walkScrollX = walkScrollY = 0;
   rebuildOccupancy();
-  resetAreaStatuses();
+  resetAreaStatuses(*this);
   unit.walking = 0;
   cursorX = unit.cellX;
   cursorY = unit.cellY;

@@ -9,9 +9,11 @@
 #include "battle/events/stage_events.h"
 #include "battle/map/ranges.h"
 #include "battle/results/titles.h"
+#include "battle/rules/crystals.h"
 #include "battle/rules/upkeep.h"
 #include "battle/scene/editor_states.h"
 #include "battle/scene/sim_scene_draw.h"
+#include "battle/scene/states/state_steps.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/game.h"
@@ -122,7 +124,7 @@ void SimSceneController::update() {
     d.conditionsShown = 1;
   }
 
-  if (mode != EDIT_UNIT_DATA) d.updateUnits();
+  if (mode != EDIT_UNIT_DATA) updateUnits(d);
   d.rebuildOccupancy();
   if (!session().debugMode) checkVictoryDefeat();
 
@@ -168,9 +170,9 @@ void SimSceneController::updateCrystalPreview() {
   Map& m = *d.map;
   m.cursorOnCrystal = 0;
   if (d.cursorX != d.previewCursorX || d.cursorY != d.previewCursorY) d.previewPlaced = 0;
-  if (d.previewCrystalX != -1) d.removeCrystal();
+  if (d.previewCrystalX != -1) removeCursorCrystal(d);
   if (m.barrier[cellIndex(d.cursorX, d.cursorY)] != BARRIER_CRYSTAL_CELL) {
-    d.placeCrystal(d.cursorX, d.cursorY);
+    placeCrystalAt(d, d.cursorX, d.cursorY);
     d.previewCursorX = d.cursorX;
     d.previewCursorY = d.cursorY;
     d.previewPlaced = 1;
@@ -184,7 +186,7 @@ void SimSceneController::updateCrystalPreview() {
 int SimSceneController::runBattleState() {
   SimSceneData& d = *simData;
   if (d.enemyTurn && mode == NATURAL) {
-    mode = d.updateEnemyTurn();
+    mode = updateEnemyTurn(d);
     return 0;
   }
   switch (mode) {
@@ -238,13 +240,13 @@ int SimSceneController::runBattleState() {
       updateAttackAnimation(d, d.attackSpriteFrame);
       return 0;
     case CRYSTAL_PLACE:
-      mode = d.updateCrystalPlacement();
+      mode = updateCrystalPlacement(d);
       return 1;
     case GOLEM_CREATE:
-      mode = d.updateGolemCreation();
+      mode = updateGolemCreation(d);
       return 1;
     case CRYSTAL_SHIFT:
-      mode = d.updateCrystalShiftChoice();
+      mode = updateCrystalShiftChoice(d);
       return 1;
     case GOLEM_EFFECT:
       if (d.effectFinished) {
@@ -291,7 +293,8 @@ void SimSceneController::runCrystalMagic() {
       if (d.units[i]->cellX == d.cursorX && d.units[i]->cellY == d.cursorY)
         d.magicWaitUnit = static_cast<int>(i);
     }
-    d.castCrystalMagic();
+    castCrystalMagic(d, d.cursorX, d.cursorY);
+    d.previewCrystalX = d.previewCrystalY = -1;
     d.effectFinished = 0;
     if (d.magicWaitUnit == -1) {
       d.magicCellX = d.magicCellY = 0;
@@ -460,8 +463,8 @@ void SimSceneController::handleStateInput() {
 }
 
 void SimSceneController::runStageEvents() {
-  // The events see the battle through this scene: its state, its wait timer
-  // and its pushes.
+  // The events see the battle through this scene: its state, its wait timer,
+  // its pushes and its cursor.
   struct Host : StageEventHost {
     SimSceneController& scene;
     explicit Host(SimSceneController& s) : scene(s) {}
@@ -473,8 +476,9 @@ void SimSceneController::runStageEvents() {
       else
         session().overlayActive = false;
     }
+    void moveCursorTo(int x, int y) override { scene.simData->moveCursorTo(x, y); }
   } host(*this);
-  ::runStageEvents(*simData, host);
+  ::runStageEvents(*simData, *simData, host);
 }
 
 void SimSceneController::checkVictoryDefeat() { mode = victoryDefeatState(*simData, mode); }

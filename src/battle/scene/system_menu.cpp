@@ -1,9 +1,10 @@
 // The system menu of SIM_MENU and the yes/no dialog of CONFIRM: its five
 // questions and what each answer does.
 #include "battle/battle_state.h"
+#include "battle/rules/upkeep.h"
+#include "battle/scene/states/state_steps.h"
 #include "battle/sim_scene_data.h"
 #include "battle/units/skills.h"
-#include "battle/units/statuses.h"
 #include "platform/dx.h"
 #include "shell/keys.h"
 #include "shell/window_layer.h"
@@ -57,7 +58,7 @@ int SimSceneData::updateSystemMenu() {
           menuCursor = 1;  // the question opens on "いいえ"
           return updateConfirmDialog(CONFIRM_END_TURN);
         }
-        endPlayerPhase();
+        endPlayerPhase(*this);
         menuCursor = 0;
         return NATURAL;
       }
@@ -85,18 +86,6 @@ int SimSceneData::updateSystemMenu() {
   return SIM_MENU;
 }
 
-void SimSceneData::endPlayerPhase() {
-  enemyTurn = 1;
-  for (Unit* u : units) {
-    u->hasActed = 0;
-    u->hasMoved = 0;
-    u->finished = 0;
-    u->crystalActionUsed = 0;
-    clearStatusesAtTurnEnd(*u);  // the upkeep applies them again
-  }
-  if (stageRecord != nullptr) stageRecord->turn += 1;
-}
-
 void SimSceneData::buildConfirmDialog(int type) {
   if (type != dialogType && dialogWindow != nullptr) {
     dialogWindow->lines.clear();
@@ -120,15 +109,15 @@ int SimSceneData::updateConfirmDialog(int type) {
   if (dialogAnswer != 0) return CONFIRM;
   switch (type) {
     case CONFIRM_END_TURN:
-      endPlayerPhase();
+      endPlayerPhase(*this);
       menuCursor = 0;
       dialogAnswer = -1;
       return NATURAL;
     case CONFIRM_CRYSTALLIZE: {
-      placeCrystal(cursorX, cursorY);
+      placeCrystalAt(*this, cursorX, cursorY);
       if (selectedUnit >= 0 && selectedUnit < static_cast<int>(units.size()))
         units[selectedUnit]->hp = -10000;
-      updateUnits();  // takes the golem away at once
+      updateUnits(*this);  // takes the golem away at once
       menuCursor = 0;
       dialogAnswer = -1;
       selectedUnit = -1;

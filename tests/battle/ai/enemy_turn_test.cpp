@@ -5,6 +5,7 @@
 #include "battle/ai/ai_field.h"
 #include "battle/ai/enemy_ai.h"
 #include "battle/battle_state.h"
+#include "battle/scene/states/state_steps.h"
 
 namespace battletest {
 namespace {
@@ -37,7 +38,7 @@ TEST(EnemyTurn, TheViewFollowsTheCursorFromEnemyToEnemy) {
   const Step steps[] = {{first, 20, 10}, {second, 20, 14}, {nullptr, 5, 7}};
   for (const Step& s : steps) {
     SCOPED_TRACE(::testing::Message() << "to " << s.cursorX << "," << s.cursorY);
-    const int next = f.d.updateEnemyTurn();
+    const int next = updateEnemyTurn(f.d);
     EXPECT_EQ(f.d.cursorX, s.cursorX);
     EXPECT_EQ(f.d.cursorY, s.cursorY);
     EXPECT_EQ(cursorOnScreen(f.d), start);  // the map moved, the cursor did not
@@ -74,7 +75,7 @@ TEST(EnemyTurn, TheFirstUnitOfTheListIsStruckWhenInRange) {
     enemy->hasMoved = 1;
     enemy->facing = FACING_Y_PLUS;
     f.d.enemyTurn = 1;
-    ASSERT_EQ(f.d.updateEnemyTurn(), ATTACK_CHOICE);
+    ASSERT_EQ(updateEnemyTurn(f.d), ATTACK_CHOICE);
     EXPECT_EQ(f.d.aiTargetUnit, 0);
     EXPECT_EQ(first->targeted, 1);
     SimAttackChoiceState choice(&f.d);

@@ -9,6 +9,7 @@
 #include "battle/effects/sim_effect_data.h"
 #include "battle/rules/attack.h"
 #include "battle/scene/draw/effects_draw.h"
+#include "battle/scene/states/state_steps.h"
 #include "battle/units/skills.h"
 #include "platform/dx.h"
 #include "platform/testing.h"

@@ -19,7 +19,7 @@ namespace {
 using namespace battletest;
 
 // The scene around the events: its state, a wait timer on a clock the test
-// moves, and the scripts pushed.
+// moves, the scripts pushed and the battle's cursor.
 class Host : public StageEventHost {
  public:
   int battleState() const override { return state; }
@@ -30,7 +30,9 @@ class Host : public StageEventHost {
     return true;
   }
   void pushScript(const std::string& script) override { scripts.push_back(script); }
+  void moveCursorTo(int x, int y) override { battle->moveCursorTo(x, y); }
 
+  SimSceneData* battle = nullptr;
   int state = NATURAL;
   long now = 0, armedAt = -1;
   std::vector<std::string> scripts;
@@ -52,6 +54,7 @@ class StageEventRules : public testsupport::PlatformTest {
     field->d.stageRecord->name = recordName;
     field->d.stageEventFlags.assign(4, 0);
     host = Host();
+    host.battle = &field->d;
     session().overlayActive = false;
     return field->d;
   }
@@ -77,10 +80,10 @@ TEST_F(StageEventRules, JackArrivesOnHisTurnForEachDifficulty) {
     for (int turn = 1; turn <= 12 && firstTurn == -1; ++turn) {
       d.stageRecord->turn = turn;
       d.enemyTurn = 1;  // the turn counter rises as the enemy phase begins: nothing yet
-      runStageEvents(d, host);
+      runStageEvents(d, d, host);
       ASSERT_TRUE(host.scripts.empty()) << c.stage << " turn " << turn;
       d.enemyTurn = 0;
-      runStageEvents(d, host);
+      runStageEvents(d, d, host);
       if (!host.scripts.empty()) firstTurn = turn;
     }
     EXPECT_EQ(firstTurn, c.turn) << c.stage;
@@ -89,10 +92,10 @@ TEST_F(StageEventRules, JackArrivesOnHisTurnForEachDifficulty) {
     EXPECT_EQ(d.selectedUnit, -1) << c.stage;
     EXPECT_EQ(unitsNamed("ジャック"), 0) << c.stage;  // the call ends after the first scene
 
-    runStageEvents(d, host);  // the first scene still runs
+    runStageEvents(d, d, host);  // the first scene still runs
     EXPECT_EQ(host.scripts.size(), 1u) << c.stage;
     session().overlayActive = false;  // it has removed itself
-    runStageEvents(d, host);
+    runStageEvents(d, d, host);
     EXPECT_EQ(host.scripts, (std::vector<std::string>{"ジャック見参1.txt", "ジャック見参2.txt"})) << c.stage;
     ASSERT_EQ(unitsNamed("ジャック"), 1) << c.stage;
     EXPECT_EQ(d.units.back()->cellX, 36) << c.stage;
@@ -111,7 +114,7 @@ TEST_F(StageEventRules, JackArrivesOnHisTurnForEachDifficulty) {
     session().overlayActive = false;
     for (int turn = c.turn; turn <= c.turn + 2; ++turn) {
       d.stageRecord->turn = turn;
-      runStageEvents(d, host);
+      runStageEvents(d, d, host);
     }
     EXPECT_EQ(host.scripts.size(), 2u) << c.stage;  // once per battle
     EXPECT_EQ(unitsNamed("ジャック"), 1) << c.stage;
@@ -123,15 +126,15 @@ TEST_F(StageEventRules, SubScenarioEnemiesStepOutOneAfterAnotherAtTurnFour) {
   Map& m = *d.map;
   for (int x = 35; x <= 39; ++x) m.object[cellIndex(x, 44)] = 5;
   d.stageRecord->turn = 3;
-  runStageEvents(d, host);
+  runStageEvents(d, d, host);
   EXPECT_EQ(m.object[cellIndex(36, 44)], 5);  // not before turn 4
   d.stageRecord->turn = 4;
   d.enemyTurn = 1;
-  runStageEvents(d, host);
+  runStageEvents(d, d, host);
   EXPECT_EQ(m.object[cellIndex(36, 44)], 5);  // nor in the enemy phase
   d.enemyTurn = 0;
   d.selectedUnit = 0;
-  runStageEvents(d, host);
+  runStageEvents(d, d, host);
   // Three cells are cleared for the arrivals, the ones at either end stay.
   EXPECT_EQ(m.object[cellIndex(35, 44)], 5);
   EXPECT_EQ(m.object[cellIndex(36, 44)], -1);
@@ -153,7 +156,7 @@ TEST_F(StageEventRules, SubScenarioEnemiesStepOutOneAfterAnotherAtTurnFour) {
                         {800, 2, "シャドウ", 35}, {1299, 2, nullptr, 0},        {1300, 3, "シャドウ", 37}};
   for (const Step& s : steps) {
     host.now = s.at;
-    runStageEvents(d, host);
+    runStageEvents(d, d, host);
     ASSERT_EQ(static_cast<int>(d.units.size()), s.units) << s.at;
     if (s.arrived == nullptr) continue;
     const Unit& u = *d.units.back();
@@ -164,14 +167,14 @@ TEST_F(StageEventRules, SubScenarioEnemiesStepOutOneAfterAnotherAtTurnFour) {
     EXPECT_EQ(u.side, SIDE_ENEMY) << s.at;
   }
   host.now = 2099;
-  runStageEvents(d, host);
+  runStageEvents(d, d, host);
   EXPECT_TRUE(host.scripts.empty());
   host.now = 2100;
-  runStageEvents(d, host);
+  runStageEvents(d, d, host);
   EXPECT_EQ(host.scripts, std::vector<std::string>{"サブシナリオ1_新手の敵.txt"});
   EXPECT_TRUE(session().overlayActive);
   host.now = 5000;
-  runStageEvents(d, host);
+  runStageEvents(d, d, host);
   EXPECT_EQ(host.scripts.size(), 1u);
   EXPECT_EQ(d.units.size(), 3u);
 }
@@ -183,7 +186,7 @@ TEST_F(StageEventRules, OnlyTheseStagesHaveEvents) {
     for (int turn = 1; turn <= 12; ++turn) {
       d.stageRecord->turn = turn;
       host.now += 1000;
-      runStageEvents(d, host);
+      runStageEvents(d, d, host);
     }
     EXPECT_TRUE(host.scripts.empty()) << name;
     EXPECT_TRUE(d.units.empty()) << name;
@@ -193,26 +196,26 @@ TEST_F(StageEventRules, OnlyTheseStagesHaveEvents) {
 TEST_F(StageEventRules, FinalChapterScenesForEveryDifficulty) {
   for (const char* name : {"STAGE12", "STAGE12_HARD", "STAGE12_NIGHTMARE"}) {
     SimSceneData& d = start(name);
-    runStageEvents(d, host);
+    runStageEvents(d, d, host);
     EXPECT_TRUE(host.scripts.empty()) << name;
     d.specialMaterialPlaced = 1;
     d.selectedUnit = 0;
-    runStageEvents(d, host);
+    runStageEvents(d, d, host);
     EXPECT_EQ(host.scripts, std::vector<std::string>{"しまぱん騒動1.txt"}) << name;
     EXPECT_EQ(d.selectedUnit, -1) << name;
-    runStageEvents(d, host);
+    runStageEvents(d, d, host);
     EXPECT_EQ(host.scripts.size(), 1u) << name;
     // The golem is made while the creation is still running: the scene waits.
     d.specialGolemMade = 1;
     host.state = GOLEM_CREATE;
-    runStageEvents(d, host);
+    runStageEvents(d, d, host);
     EXPECT_EQ(host.scripts.size(), 1u) << name;
     host.state = NATURAL;
     d.selectedUnit = 0;
-    runStageEvents(d, host);
+    runStageEvents(d, d, host);
     EXPECT_EQ(host.scripts, (std::vector<std::string>{"しまぱん騒動1.txt", "しまぱん騒動2.txt"})) << name;
     EXPECT_EQ(d.selectedUnit, -1) << name;
-    runStageEvents(d, host);
+    runStageEvents(d, d, host);
     EXPECT_EQ(host.scripts.size(), 2u) << name;
   }
 }

@@ -8,6 +8,7 @@
 #include "battle/battle_fixture.h"
 #include "battle/battle_state.h"
 #include "battle/effects/sim_effect_data.h"
+#include "battle/rules/upkeep.h"
 #include "battle/units/skills.h"
 #include "battle/units/statuses.h"
 #include "platform/dx.h"
@@ -294,11 +295,16 @@ TEST_F(Attack, AnAttackWhoseAttackerIsGoneEndsCleanly) {
   d.map->brightness = 35;
   d.attackStartFrame = static_cast<int>(session().activeFrameCount) - 5;
   d.skillAttack = 1;
+  d.effectData->soundPlayed = 1;  // its effect has sounded and run a while
+  d.effectData->frameCounter = 40;
   clearUnits();  // removed mid-attack
   EXPECT_EQ(runAttack(5), 1);
   EXPECT_EQ(d.attackStartFrame, 0);  // the next attack starts its own clock
   EXPECT_EQ(d.map->brightness, 255);
   EXPECT_EQ(d.skillAttack, 0);
+  // The next attack's effect starts from its first picture, with its sound.
+  EXPECT_EQ(d.effectData->frameCounter, 0);
+  EXPECT_EQ(d.effectData->soundPlayed, 0);
 }
 
 TEST_F(Attack, AnAttackerRemovedMidAttackEndsItWithoutTheNextUnitTakingOver) {
@@ -320,7 +326,7 @@ TEST_F(Attack, AnAttackerRemovedMidAttackEndsItWithoutTheNextUnitTakingOver) {
   }
   ASSERT_EQ(bomber->attacking, 1);
   bomber->damagePopups.clear();
-  d.updateUnits();  // the number is gone: the golem leaves the battle
+  updateUnits(d);  // the number is gone: the golem leaves the battle
   ASSERT_EQ(d.units.size(), 2u);
   EXPECT_EQ(runAttack(5), 1);
   EXPECT_EQ(next->hasActed, 0);  // the rabbit keeps its turn

@@ -3,6 +3,7 @@
 // standing crystal.
 #include "battle/battle_fixture.h"
 #include "battle/battle_state.h"
+#include "battle/scene/states/state_steps.h"
 #include "platform/dx.h"
 
 namespace battletest {
@@ -13,7 +14,7 @@ TEST_F(BattleScene, CrystalPreviewFollowsTheCursorAndStepsAsideOnACrystal) {
   ASSERT_NO_FATAL_FAILURE(throughStartScript());
   SimSceneData& d = sim();
   Map& m = *d.map;
-  d.placeCrystal(12, 12);  // a real crystal on the heroine's diagonal
+  placeCrystalAt(d, 12, 12);  // a real crystal on the heroine's diagonal
   ASSERT_EQ(m.crystals.size(), 1u);
   ASSERT_EQ(d.cursorX, 10);
   ASSERT_EQ(d.cursorY, 10);

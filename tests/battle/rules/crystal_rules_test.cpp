@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_state.h"
+#include "battle/rules/crystals.h"
 #include "battle/rules_fixture.h"
+#include "battle/scene/states/state_steps.h"
 
 namespace rulestest {
 namespace {
@@ -30,7 +32,7 @@ TEST_F(Crystals, MagicStrikesEnemiesWhereTheBarrierChanges) {
   d().magicCellX = 12;  // any crystal of the group
   d().magicCellY = 10;
 
-  d().castCrystalMagic();
+  castCrystalMagic(d(), d().cursorX, d().cursorY);
 
   EXPECT_EQ(first->hp, 14);
   EXPECT_EQ(second->hp, 14);
@@ -53,7 +55,7 @@ TEST_F(Crystals, MagicOnALoneCrystalHitsNobody) {
   Unit* enemy = add("蜂", SIDE_ENEMY, 11, 10);
   enemy->hp = 5;
   act(heroine, 10, 10);  // no magic cell: the cursor's
-  d().castCrystalMagic();
+  castCrystalMagic(d(), d().cursorX, d().cursorY);
   EXPECT_EQ(enemy->hp, 5);
   EXPECT_EQ(d().stageRecord->magicCasts, 0);
   EXPECT_EQ(systemData.statistics.magicDamage, 0);
@@ -69,7 +71,7 @@ TEST_F(Crystals, ZOnAStandingCrystalIsMagicOnlyForTheHeroine) {
     act(unit, 11, 10);
     m().cursorOnCrystal = 1;  // the preview found a real crystal there
     keys({DIK_Z});
-    const int next = d().updateCrystalPlacement();
+    const int next = updateCrystalPlacement(d());
     const bool heroine = std::string(name) == "ペムリン";
     EXPECT_EQ(next, heroine ? CRYSTAL_MAGIC : CRYSTAL_PLACE);
     EXPECT_EQ(unit->hasActed, 0);
@@ -85,10 +87,10 @@ TEST_F(Crystals, PlacingCommitsThePreviewAndSpendsTheAction) {
   Unit* heroine = add("ペムリン", SIDE_ALLY, 10, 10);
   act(heroine, 10, 11);
   d().crystalPreview = 1;
-  d().placeCrystal(d().cursorX, d().cursorY);  // the preview of this frame
+  placeCrystalAt(d(), d().cursorX, d().cursorY);  // the preview of this frame
   ASSERT_EQ(d().previewCrystalX, 10);
   keys({DIK_Z});
-  EXPECT_EQ(d().updateCrystalPlacement(), NATURAL);
+  EXPECT_EQ(updateCrystalPlacement(d()), NATURAL);
   EXPECT_EQ(heroine->hasActed, 1);
   EXPECT_EQ(heroine->facing, FACING_Y_PLUS);
   EXPECT_EQ(d().crystalPreview, 0);
@@ -98,7 +100,7 @@ TEST_F(Crystals, PlacingCommitsThePreviewAndSpendsTheAction) {
   EXPECT_EQ(d().cursorY, 10);
   // Removing a preview that does not stand removes nothing.
   d().crystalPreview = 1;
-  d().removeCrystal();
+  removeCursorCrystal(d());
   EXPECT_EQ(m().crystals.size(), 1u);
 }
 
@@ -109,9 +111,9 @@ TEST_F(Crystals, RemovingTheLastCrystalClearsItsCell) {
   Unit* heroine = add("ペムリン", SIDE_ALLY, 10, 10);
   act(heroine, 10, 11);
   d().crystalPreview = 1;
-  d().placeCrystal(10, 11);
+  placeCrystalAt(d(), 10, 11);
   ASSERT_EQ(m().barrier[cellIndex(10, 11)], BARRIER_CRYSTAL_CELL);
-  d().removeCrystal();
+  removeCursorCrystal(d());
   EXPECT_TRUE(m().crystals.empty());
   EXPECT_EQ(d().previewCrystalX, -1);
   EXPECT_EQ(m().barrier[cellIndex(10, 11)], 0);
@@ -145,7 +147,7 @@ TEST_F(Crystals, ThrowLineStopsBeforeTheFirstBlockedCellAndAtTheEdge) {
     if (c.blockKind == 0 && c.blockX >= 0) add("蜂", SIDE_ENEMY, c.blockX, 10);
     act(unit, c.unitX + 1, 10);
     keys({DIK_Z});
-    ASSERT_EQ(d().updateCrystalShiftChoice(), CRYSTAL_PLACE);
+    ASSERT_EQ(updateCrystalShiftChoice(d()), CRYSTAL_PLACE);
     EXPECT_EQ(unit->facing, FACING_X_PLUS);
     EXPECT_EQ(d().liftedCrystalX, c.unitX + 1);
     for (int x = c.unitX - 1; x < MAP_SIZE; ++x) {
@@ -169,7 +171,7 @@ TEST_F(Crystals, AThrowRunsOnAwayFromTheUnitInEveryFacing) {
     Unit* unit = add("ジャック", SIDE_ALLY, 20, 20);
     act(unit, 20 + c.dx, 20 + c.dy);
     keys({DIK_Z});
-    ASSERT_EQ(d().updateCrystalShiftChoice(), CRYSTAL_PLACE);
+    ASSERT_EQ(updateCrystalShiftChoice(d()), CRYSTAL_PLACE);
     EXPECT_EQ(unit->facing, c.facing);
     // The lifted cell and the five beyond it, nothing past or beside them.
     for (int i = -1; i <= 7; ++i) {
@@ -182,9 +184,9 @@ TEST_F(Crystals, AThrowRunsOnAwayFromTheUnitInEveryFacing) {
     d().cursorX = tx;
     d().cursorY = ty;
     d().crystalPreview = 1;
-    d().placeCrystal(tx, ty);
+    placeCrystalAt(d(), tx, ty);
     keys({DIK_Z});
-    EXPECT_EQ(d().updateCrystalPlacement(), NATURAL);
+    EXPECT_EQ(updateCrystalPlacement(d()), NATURAL);
     ASSERT_EQ(m().crystals.size(), 1u);
     EXPECT_EQ(m().crystals[0]->cellX, tx);
     EXPECT_EQ(m().crystals[0]->cellY, ty);
@@ -200,12 +202,12 @@ TEST_F(Crystals, CancellingAfterALiftDropsTheCrystalInFrontWithItsDurability) {
   Unit* unit = add("ジャック", SIDE_ALLY, 10, 10);
   act(unit, 11, 10);
   keys({DIK_Z});
-  ASSERT_EQ(d().updateCrystalShiftChoice(), CRYSTAL_PLACE);
+  ASSERT_EQ(updateCrystalShiftChoice(d()), CRYSTAL_PLACE);
   ASSERT_TRUE(m().crystals.empty());
   EXPECT_EQ(d().nextCrystalDurability, 1);
   d().cursorX = 14;  // along the line
   keys({DIK_X});
-  EXPECT_EQ(d().updateCrystalPlacement(), NATURAL);
+  EXPECT_EQ(updateCrystalPlacement(d()), NATURAL);
   ASSERT_EQ(m().crystals.size(), 1u);
   EXPECT_EQ(m().crystals[0]->cellX, 11);
   EXPECT_EQ(m().crystals[0]->durability, 1);
@@ -227,15 +229,15 @@ TEST_F(Crystals, ZThatCommitsNothingThenXInOneFrameLeavesNoFreeCrystal) {
     act(unit, 11, 10);
     if (lifted) {
       keys({DIK_Z});
-      ASSERT_EQ(d().updateCrystalShiftChoice(), CRYSTAL_PLACE);
+      ASSERT_EQ(updateCrystalShiftChoice(d()), CRYSTAL_PLACE);
       ASSERT_TRUE(m().crystals.empty());
     }
     d().cursorX = 12;
     m().terrain[cellIndex(12, 10)] = 0;
     d().crystalPreview = 1;
-    d().placeCrystal(12, 10);  // the preview of this frame
+    placeCrystalAt(d(), 12, 10);  // the preview of this frame
     keys({DIK_Z, DIK_X});
-    EXPECT_EQ(d().updateCrystalPlacement(), NATURAL);
+    EXPECT_EQ(updateCrystalPlacement(d()), NATURAL);
     EXPECT_EQ(d().crystalPreview, 0);
     EXPECT_EQ(d().previewCrystalX, -1);
     EXPECT_EQ(m().crystalIndex[cellIndex(12, 10)], -1);
@@ -255,20 +257,20 @@ TEST_F(Crystals, AThrowKeepsTheDurabilityAndUsesTheCrystalAction) {
   Unit* unit = add("ジャック", SIDE_ALLY, 10, 10);
   act(unit, 11, 10);
   keys({DIK_Z});
-  ASSERT_EQ(d().updateCrystalShiftChoice(), CRYSTAL_PLACE);
+  ASSERT_EQ(updateCrystalShiftChoice(d()), CRYSTAL_PLACE);
   // Three cells on, where the preview stands.
   d().cursorX = 14;
   d().crystalPreview = 1;
-  d().placeCrystal(14, 10);
+  placeCrystalAt(d(), 14, 10);
   keys({DIK_Z});
-  EXPECT_EQ(d().updateCrystalPlacement(), NATURAL);
+  EXPECT_EQ(updateCrystalPlacement(d()), NATURAL);
   ASSERT_EQ(m().crystals.size(), 1u);
   EXPECT_EQ(m().crystals[0]->cellX, 14);
   EXPECT_EQ(m().crystals[0]->durability, 1);
   EXPECT_EQ(unit->crystalActionUsed, 1);
   EXPECT_EQ(unit->hasActed, 0);
   EXPECT_EQ(d().nextCrystalDurability, 3);
-  d().placeCrystal(20, 20);
+  placeCrystalAt(d(), 20, 20);
   EXPECT_EQ(m().crystals.back()->durability, 3);
 }
 
@@ -315,7 +317,7 @@ TEST_F(Crystals, TheStageKeepsItsLargestMagicHit) {
       act(heroine, 70, 70);
       d().magicCellX = cast->crystals[0].first;
       d().magicCellY = cast->crystals[0].second;
-      d().castCrystalMagic();
+      castCrystalMagic(d(), d().cursorX, d().cursorY);
       for (size_t k = 0; k < cast->enemies.size(); ++k, ++e) {
         EXPECT_EQ(enemies[e]->hp, 20 - cast->damage) << e;
         total += cast->damage;
@@ -340,7 +342,7 @@ TEST_F(Crystals, TheViewFollowsTheCursorToTheLastEnemyTheMagicStrikes) {
   d().scrollY = 50;
   m().cursorOnCrystal = 1;
   keys({DIK_Z});
-  ASSERT_EQ(d().updateCrystalPlacement(), CRYSTAL_MAGIC);
+  ASSERT_EQ(updateCrystalPlacement(d()), CRYSTAL_MAGIC);
   EXPECT_EQ(d().cursorX, 12);
   EXPECT_EQ(d().cursorY, 11);
   // Two cells along x and one along y from (10, 10).
@@ -364,17 +366,17 @@ TEST_F(Crystals, ACommittedCrystalEndsTheUnitsUndo) {
       act(unit, 11, 10);
       if (thrown) {
         keys({DIK_Z});
-        ASSERT_EQ(d().updateCrystalShiftChoice(), CRYSTAL_PLACE);
+        ASSERT_EQ(updateCrystalShiftChoice(d()), CRYSTAL_PLACE);
         d().cursorX = 13;
       }
       if (commit) {
         d().crystalPreview = 1;
-        d().placeCrystal(d().cursorX, d().cursorY);  // the preview of this frame
+        placeCrystalAt(d(), d().cursorX, d().cursorY);  // the preview of this frame
         keys({DIK_Z});
-        ASSERT_EQ(d().updateCrystalPlacement(), NATURAL);
+        ASSERT_EQ(updateCrystalPlacement(d()), NATURAL);
         ASSERT_EQ(m().crystals.size(), 1u);
       } else if (thrown) {
-        d().placeCrystal(13, 10);  // thrown some other way: the undo stays
+        placeCrystalAt(d(), 13, 10);  // thrown some other way: the undo stays
       }
       act(unit, 10, 10);
       keys({DIK_X});
@@ -398,8 +400,8 @@ TEST_F(Crystals, FacingTowardACell) {
   const Case cases[] = {{10, 8, 1},  {13, 11, 2}, {7, 9, 4},
                         {10, 12, 3}, {11, 9, 1},  {11, 11, 2},
                         {9, 11, 4},  {9, 9, 1},   {10, 10, FACING_Y_PLUS}};
-  for (const Case& c : cases) EXPECT_EQ(d().faceToward(c.x, c.y), c.facing) << c.x << "," << c.y;
-  d().faceToward(11, 10);  // one step along x: down-right on the screen
+  for (const Case& c : cases) EXPECT_EQ(faceToward(d(), c.x, c.y), c.facing) << c.x << "," << c.y;
+  faceToward(d(), 11, 10);  // one step along x: down-right on the screen
   EXPECT_NEAR(d().aimCos, 0.857, 0.001);
   EXPECT_NEAR(d().aimSin, 0.514, 0.001);
 }

@@ -3,6 +3,7 @@
 
 #include "battle/battle_state.h"
 #include "battle/rules_fixture.h"
+#include "battle/scene/states/state_steps.h"
 
 namespace rulestest {
 namespace {
@@ -18,7 +19,7 @@ class Golems : public RulesTest {
     unit->hp = hp;
     act(unit, 11, 10);
     keys({DIK_Z});
-    return d().updateGolemCreation();
+    return updateGolemCreation(d());
   }
   Unit* made() { return d().units.size() > 1 ? d().units.back() : nullptr; }
   Unit* unit = nullptr;
@@ -138,11 +139,11 @@ TEST_F(Golems, ACreationEndsTheCreatorsUndo) {
     act(unit, 11, 10);
     keys({DIK_Z});
     if (c.made) {
-      ASSERT_EQ(d().updateGolemCreation(), GOLEM_EFFECT);
+      ASSERT_EQ(updateGolemCreation(d()), GOLEM_EFFECT);
     } else {
-      ASSERT_EQ(d().updateGolemCreation(), GOLEM_CREATE);
+      ASSERT_EQ(updateGolemCreation(d()), GOLEM_CREATE);
       keys({DIK_X});
-      ASSERT_EQ(d().updateGolemCreation(), NATURAL);
+      ASSERT_EQ(updateGolemCreation(d()), NATURAL);
     }
     act(unit, 10, 10);
     keys({DIK_X});
@@ -175,7 +176,7 @@ TEST_F(Golems, TheWrongObjectDoesNothing) {
     EXPECT_EQ(systemData.statistics.golemsMade + systemData.statistics.rabbitsRevived, 0);
     // X then leaves with the action unspent.
     keys({DIK_X});
-    EXPECT_EQ(d().updateGolemCreation(), NATURAL);
+    EXPECT_EQ(updateGolemCreation(d()), NATURAL);
     EXPECT_EQ(unit->hasActed, 0);
     EXPECT_EQ(d().cursorX, 10);
   }

@@ -32,17 +32,17 @@ TEST(Upkeep, StatusesApplyOnceAndExpireWhenTheirTurnsRunOut) {
   auto* lasting = new CountingStatus("誘惑", 1, &appliesB);
   auto* spentToo = new CountingStatus("点火", -1, &appliesC);
   u->statuses = {spent, lasting, spentToo};
-  f.d.updateUnits();
+  updateUnits(f.d);
   EXPECT_EQ(appliesA, 1);
   EXPECT_EQ(appliesC, 1);  // the status that moved into the freed place is handled too
   ASSERT_EQ(u->statuses.size(), 1u);
   EXPECT_EQ(u->statuses[0], lasting);
   ASSERT_EQ(f.d.areaStatuses.size(), 1u);
   EXPECT_EQ(f.d.areaStatuses[0], lasting);
-  f.d.updateUnits();
+  updateUnits(f.d);
   EXPECT_EQ(appliesB, 1);  // applied stays set
   lasting->turnsLeft = 0;
-  f.d.updateUnits();
+  updateUnits(f.d);
   EXPECT_TRUE(u->statuses.empty());
   EXPECT_TRUE(f.d.areaStatuses.empty());
 }
@@ -55,7 +55,7 @@ TEST(Upkeep, AlliesWithNothingLeftFinishExceptGolems) {
   Unit* enemy = f.enemy(13, 10);
   for (Unit* u : {done, golem, notYet, enemy}) u->hasMoved = u->hasActed = u->crystalActionUsed = 1;
   notYet->crystalActionUsed = 0;
-  f.d.updateUnits();
+  updateUnits(f.d);
   EXPECT_EQ(done->finished, 1);
   EXPECT_EQ(golem->finished, 0);
   EXPECT_EQ(notYet->finished, 0);
@@ -70,12 +70,12 @@ TEST(Upkeep, TheDeadFadeUntilTheirNumbersAreShownThenLeave) {
   f.d.selectedUnit = 2;
   dying->hp = 0;
   dying->damagePopups = {-5};
-  f.d.updateUnits();
-  f.d.updateUnits();
+  updateUnits(f.d);
+  updateUnits(f.d);
   EXPECT_EQ(dying->alpha, 235);
   ASSERT_EQ(f.d.units.size(), 3u);
   dying->damagePopups.clear();
-  f.d.updateUnits();
+  updateUnits(f.d);
   ASSERT_EQ(f.d.units.size(), 2u);
   EXPECT_EQ(f.d.units[1], after);
   EXPECT_EQ(f.d.selectedUnit, 1);  // the selection follows its unit
@@ -89,11 +89,11 @@ TEST(Upkeep, ARunningAttacksTargetIndexFollowsItsUnit) {
   dying->hp = 0;
   f.d.selectedUnit = 1;
   f.d.attackTarget = 2;
-  f.d.updateUnits();
+  updateUnits(f.d);
   ASSERT_EQ(f.d.units.size(), 2u);
   EXPECT_EQ(f.d.units[f.d.attackTarget], target);  // the effect stays on its target
   target->hp = 0;
-  f.d.updateUnits();
+  updateUnits(f.d);
   EXPECT_EQ(f.d.attackTarget, -1);  // gone: the effect has no target, not another unit
 }
 
@@ -122,7 +122,7 @@ TEST(Upkeep, RemovalLeavesCorpsesAndCounts) {
     Unit* u = f.unit(c.name, c.side, 20, 21, c.hp);
     u->leavesCorpse = static_cast<unsigned char>(c.leavesCorpse);
     const GameStatistics before = systemData.statistics;
-    f.d.updateUnits();
+    updateUnits(f.d);
     EXPECT_TRUE(f.d.units.empty()) << c.name;
     EXPECT_EQ(f.m.object[cellIndex(20, 21)], c.object) << c.name;
     EXPECT_EQ(f.d.stageRecord->alliesLost, c.alliesLost) << c.name;
@@ -136,7 +136,7 @@ TEST(Upkeep, RemovalLeavesCorpsesAndCounts) {
   Field f;
   f.d.stageData->defendedNames = {"ロックゴーレム", "ロックゴーレム", "", "", ""};
   f.unit("ロックゴーレム", SIDE_ALLY, 5, 5, -10000);
-  f.d.updateUnits();
+  updateUnits(f.d);
   EXPECT_EQ(f.d.defendedLost, 2);
   EXPECT_EQ(f.d.stageRecord->alliesLost, 0);
 }
@@ -157,7 +157,7 @@ TEST(Upkeep, EveryBoneRabbitLeavesItsOwnCorpseOnEitherSide) {
         f.m.object[cellIndex(33, 7)] = 5;  // a flower: a corpse replaces what lay there
         Unit* u = f.unit(c.name, side, 33, 7, 0);
         u->leavesCorpse = static_cast<unsigned char>(leaves);
-        f.d.updateUnits();
+        updateUnits(f.d);
         EXPECT_EQ(f.m.object[cellIndex(33, 7)], leaves ? c.object : 5) << c.name << " side " << side;
         EXPECT_EQ(f.m.object[cellIndex(34, 7)], -1) << c.name;
         EXPECT_EQ(f.m.object[cellIndex(33, 8)], -1) << c.name;
@@ -178,7 +178,7 @@ TEST(Upkeep, BrokenCrystalsLeaveTogetherAndTheBarriersAreRebuilt) {
   ASSERT_GT(f.m.barrier[cellIndex(12, 12)], 0);
   f.m.crystals[1]->durability = 0;
   f.m.crystals[3]->durability = -1;
-  f.d.updateUnits();
+  updateUnits(f.d);
   ASSERT_EQ(f.m.crystals.size(), 3u);
   EXPECT_EQ(f.m.crystalIndex[cellIndex(14, 10)], -1);
   EXPECT_EQ(f.m.crystalIndex[cellIndex(10, 14)], 1);
@@ -289,10 +289,10 @@ TEST(VictoryDefeat, DyingUnitsCountUntilRemoved) {
   Unit* e = f.enemy(11, 10);
   e->hp = -2;
   e->damagePopups = {-4};
-  f.d.updateUnits();
+  updateUnits(f.d);
   EXPECT_EQ(victoryDefeatState(f.d, NATURAL), NATURAL);
   e->damagePopups.clear();
-  f.d.updateUnits();
+  updateUnits(f.d);
   EXPECT_EQ(victoryDefeatState(f.d, NATURAL), VICTORY);
 }
 

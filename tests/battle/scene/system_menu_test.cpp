@@ -6,6 +6,7 @@
 
 #include "battle/battle_fixture.h"
 #include "battle/battle_state.h"
+#include "battle/rules/upkeep.h"
 #include "battle/scene/help_windows.h"
 #include "battle/scene/sim_scene_controller.h"
 #include "battle/sim_scene_data.h"
@@ -132,7 +133,7 @@ TEST_F(SystemMenu, EndingThePhaseLetsTheUpkeepApplyPassingStatusesAgain) {
   heroine().statuses = {passing, lasting};
   heroine().finished = 1;
   heroine().crystalActionUsed = 1;
-  d.endPlayerPhase();
+  endPlayerPhase(d);
   EXPECT_EQ(passing->applied, 0);
   EXPECT_EQ(lasting->applied, 1);
   EXPECT_EQ(heroine().finished, 0);
