@@ -23,7 +23,8 @@
 // --restarts N (with --battle) restarts the battle N times as the system menu
 // does, before the measured run, and reports the memory after each and the
 // growth per battle.
-// --played N plays N battles in a row (STAGE1 to STAGE10, then again) through
+// --played N plays N battles in a row (STAGE1 to STAGE10, then again; with
+// --battle, that one stage every time) through
 // the game's own hand-overs: each is entered as the stage select enters it,
 // played for a few seconds, won, its result screen and clear script read
 // through, and handed over by the battle itself (to the story after it or the
@@ -389,7 +390,7 @@ constexpr int kPlayedStages = 10;
 // the first round unlocks the chapters one by one (the stage select left
 // behind shows one more card each time), so only later rounds play the same
 // battles from the same screens.
-bool measurePlayed(Game& game, int n) {
+bool measurePlayed(Game& game, int n, const std::string& only) {
   long firstRss = 0, firstPeak = 0, sessionPeak = battlePeakKb();
   long sameRss = 0;
   int same = 1;  // the last battle that handed over to the first one's screen
@@ -398,7 +399,7 @@ bool measurePlayed(Game& game, int n) {
   double worstAgain = 0.0;
   for (int b = 1; b <= n; ++b) {
     const int chapter = (b - 1) % kPlayedStages + 1;
-    const std::string stage = "STAGE" + std::to_string(chapter);
+    const std::string stage = only.empty() ? "STAGE" + std::to_string(chapter) : only;
     sessionPeak = std::max(sessionPeak, battlePeakKb());
     const bool ownPeak = resetBattlePeak();
     if (!startPlayedBattle(game, stage) || !winPlayedBattle(game)) {
@@ -446,7 +447,7 @@ bool measurePlayed(Game& game, int n) {
 }
 
 // --played: on the virtual clock, so the frames' waits cost nothing.
-int played(int n) {
+int played(int n, const std::string& only) {
   const std::string folder = playFolder();
   if (folder.empty()) {
     std::fprintf(stderr, "pacing: cannot make a folder to play in\n");
@@ -459,7 +460,7 @@ int played(int n) {
   {
     Game game;
     game.startUp();
-    if (dxProcessMessages() == 0 && measurePlayed(game, n)) result = 0;
+    if (dxProcessMessages() == 0 && measurePlayed(game, n, only)) result = 0;
     game.shutDown();
     game.clearScenes();
   }
@@ -479,7 +480,7 @@ int main(int argc, char** argv) {
         "usage: pacing [--dir CONTENT] [--iterations N] [--warmup N] [--battle STAGE] [--unpaced] [--quit]\n"
         "       pacing [--dir CONTENT] --first-frame [--bare]\n"
         "       pacing [--dir CONTENT] --battle STAGE --restarts N\n"
-        "       pacing [--dir CONTENT] --played N\n");
+        "       pacing [--dir CONTENT] --played N [--battle STAGE]\n");
     return 2;
   }
   if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) {
@@ -487,7 +488,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (o.firstFrame) return firstFrame(o, mainUs);
-  if (o.played > 0) return played(o.played);
+  if (o.played > 0) return played(o.played, o.stage);
   startGameServices();
   dxtest::clearKeys();  // scripted input only: nobody's keyboard steers the run
   if (o.unpaced) dxtest::useVirtualClock(true);
