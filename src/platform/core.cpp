@@ -317,6 +317,7 @@ void pumpAsync() {
       job = p.done.front();
       p.done.pop_front();
     }
+    settleFrame();  // a finished load changes what a recorded draw would draw
     if (job->main) job->main();
     std::lock_guard<std::mutex> lock(p.m);
     --p.pending;
@@ -530,6 +531,7 @@ int dxEnd() {
   auto& s = state();
   // The player sees the window go at once; the rest is tidying up.
   if (s.window) SDL_HideWindow(s.window);
+  platform::core::frameReuseReset();
   platform::core::asyncShutdown();
   platform::core::picturesShutdown();
   platform::core::textShutdown();
@@ -596,6 +598,7 @@ int dxClearScreen() {
   auto& s = state();
   if (!s.started) return -1;
   platform::core::pumpAsync();
+  if (platform::core::frameBegun()) return s.quitRequested ? -1 : 0;  // cleared when settled
   if (s.frameTargets[0] && s.drawTarget == s.shownTarget) {
     // Keep the shown frame for readFrame; draw the next one beside it.
     s.drawTarget ^= 1;
@@ -610,7 +613,9 @@ int dxClearScreen() {
 int dxFlipScreen() {
   auto& s = state();
   if (!s.started) return -1;
+  platform::core::settleFrame();
   platform::core::drawScreenLog();
+  platform::core::frameShown();
   if (s.frameTargets[0]) {
     // Nobody sees a headless window: the frame stays in its target until
     // a test reads it.
@@ -736,6 +741,7 @@ int dxWaitMilliseconds(int ms) {
   // flip of varying length would shift the next frame's start and make it
   // measure as slow.
   if (state().started && state().renderer) {
+    platform::core::settleFrame();
     SDL_RenderFlush(state().renderer);
     if (!state().headless) {
       // A graphics driver draws when the frame is read or shown: reading one

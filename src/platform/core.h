@@ -113,6 +113,39 @@ void textFieldKey(int dik);
 // be drawn (e.g. alpha 0 under ALPHA / ADD).
 bool applyBlend(SDL_Texture* tex, bool honourAlpha);
 
+// Frame reuse (frame_reuse.cpp). A draw's key holds everything its pixels
+// depend on besides the blend state and brightness, which submitDraw adds:
+// the operation, its arguments, and what its source holds (a picture's
+// content serial, a text's font and string).
+struct DrawKey {
+  std::string bytes;
+  void add(const void* p, size_t n);
+  DrawKey& operator<<(int v) {
+    add(&v, sizeof v);
+    return *this;
+  }
+  DrawKey& operator<<(double v) {
+    add(&v, sizeof v);
+    return *this;
+  }
+  DrawKey& operator<<(const std::string& v) {
+    *this << static_cast<int>(v.size());
+    add(v.data(), v.size());
+    return *this;
+  }
+};
+// Draws now, or records the draw for the frame being built.
+void submitDraw(DrawKey& key, std::function<void()> run);
+// dxClearScreen: true when the frame is recorded (its clear included).
+bool frameBegun();
+// Draws what the frame has recorded; the frame's later draws are drawn at
+// once. Called before anything changes what a recorded draw would draw.
+void settleFrame();
+// dxFlipScreen, before presenting: settles the frame and remembers what the
+// shown target holds.
+void frameShown();
+void frameReuseReset();  // dxEnd
+
 // Clamps a blend parameter to 0..255.
 inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 

@@ -335,6 +335,7 @@ int main(int argc, char** argv) {
   const std::string renderer = dxtest::rendererName();
   const unsigned drawn0 = game.drawnFrames;
   const unsigned shown0 = dxtest::presentedFrames();
+  const dxtest::FrameReuseCounts reuse0 = dxtest::frameReuseCounts();
   std::vector<long long> times;
   times.reserve(static_cast<size_t>(o.iterations));
   const long long start = realUs();
@@ -351,6 +352,7 @@ int main(int argc, char** argv) {
   const long long cpu = cpuUs() - cpuStart;
   const unsigned drawn = game.drawnFrames - drawn0;
   const unsigned shown = dxtest::presentedFrames() - shown0;
+  dxtest::FrameReuseCounts reuse = dxtest::frameReuseCounts();
   game.shutDown();
   game.clearScenes();
 
@@ -375,6 +377,12 @@ int main(int argc, char** argv) {
   std::printf("CPU %.1f%% of one core (process CPU time %.2f s / wall %.2f s)\n",
               total > 0 ? 100.0 * static_cast<double>(cpu) / static_cast<double>(total) : 0.0,
               static_cast<double>(cpu) / 1e6, seconds);
+  reuse.same -= reuse0.same;
+  reuse.fromSnapshot -= reuse0.fromSnapshot;
+  reuse.whole -= reuse0.whole;
+  reuse.snapshots -= reuse0.snapshots;
+  std::printf("frames settled: %u the same as shown, %u over a snapshot, %u whole; %u snapshots\n",
+              reuse.same, reuse.fromSnapshot, reuse.whole, reuse.snapshots);
   std::printf("peak RSS %.1f MB\n", static_cast<double>(peakRssKb()) / 1024.0);
   return 0;
 }
