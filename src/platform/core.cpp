@@ -405,6 +405,7 @@ bool envHeadless() {
 void applyWindowMode() {
   auto& s = state();
   if (!s.window) return;
+  s.windowHolds = -1;
   if (s.windowed) {
     SDL_SetWindowFullscreen(s.window, 0);
     SDL_SetWindowSize(s.window, platform::core::kScreenW, platform::core::kScreenH);
@@ -574,6 +575,7 @@ int dxProcessMessages() {
         s.quitRequested = true;
         break;
       case SDL_WINDOWEVENT:
+        s.windowHolds = -1;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) s.focused = true;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s.focused = false;
         break;
@@ -622,11 +624,21 @@ int dxFlipScreen() {
     s.shownTarget = s.drawTarget;
     s.haveFrame = true;
     if (s.softwareWindow) {
-      // Shown at the window's size: the logical size letterboxes and scales.
       SDL_SetRenderTarget(s.renderer, nullptr);
-      SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-      SDL_RenderClear(s.renderer);
-      SDL_RenderCopy(s.renderer, s.frameTargets[s.shownTarget], nullptr, nullptr);
+      // The window's surface still holding this very frame is presented as
+      // it is.
+      if (!platform::core::frameUntouched() || s.windowHolds != s.shownTarget) {
+        // Shown at the window's size: the logical size letterboxes and
+        // scales. Bars are cleared only where there are any.
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0 || w != platform::core::kScreenW ||
+            h != platform::core::kScreenH) {
+          SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+          SDL_RenderClear(s.renderer);
+        }
+        SDL_RenderCopy(s.renderer, s.frameTargets[s.shownTarget], nullptr, nullptr);
+        s.windowHolds = s.shownTarget;
+      }
       SDL_RenderPresent(s.renderer);
       SDL_SetRenderTarget(s.renderer, s.frameTargets[s.drawTarget]);
     } else {

@@ -50,6 +50,9 @@ struct State {
   int shownTarget = -1;  // the target holding the last shown frame
   std::vector<uint32_t> lastFrame;
   bool haveFrame = false;
+  // The frame target whose pixels the window's surface holds (softwareWindow),
+  // -1 when unknown: a window event may have replaced the surface.
+  int windowHolds = -1;
   // process-message frame count (calls minus one)
   int processCalls = 0;
 };
@@ -144,6 +147,9 @@ void settleFrame();
 // dxFlipScreen, before presenting: settles the frame and remembers what the
 // shown target holds.
 void frameShown();
+// After frameShown: true when the shown target was presented before and no
+// draw has touched it since.
+bool frameUntouched();
 void frameReuseReset();  // dxEnd
 
 // Clamps a blend parameter to 0..255.

@@ -80,6 +80,7 @@ struct Reuse {
   Keys last;   // the recorded draws of the last settled frame
   Keys shown;  // what the shown frame target holds, drawn from a clear
   bool shownValid = false;
+  bool untouched = false;  // the frame just shown is the one shown before, not drawn on
   SDL_Texture* snapshot = nullptr;
   Keys snapshotKeys;  // the draws the snapshot holds
   bool snapshotValid = false;
@@ -225,6 +226,8 @@ void settleFrame() {
 void frameShown() {
   Reuse& r = reuse();
   settleFrame();
+  const auto& s = state();
+  r.untouched = r.frameOpen && r.shownValid && s.drawTarget == s.shownTarget && r.frame == r.shown;
   if (r.frameOpen) {
     r.shown = r.frame;
     r.shownValid = true;
@@ -233,6 +236,8 @@ void frameShown() {
   }
   r.frameOpen = false;
 }
+
+bool frameUntouched() { return reuse().untouched; }
 
 void frameReuseReset() {
   Reuse& r = reuse();
