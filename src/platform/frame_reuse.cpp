@@ -76,9 +76,10 @@ struct Reuse {
   bool frameOpen = false;  // between dxClearScreen and dxFlipScreen
   bool recording = false;  // draws recorded, not drawn yet
   std::vector<Recorded> calls;
-  Keys frame;  // every draw of the open frame, recorded or drawn
-  Keys last;   // the recorded draws of the last settled frame
-  Keys shown;  // what the shown frame target holds, drawn from a clear
+  std::vector<Recorded> settling;  // the calls being drawn (kept for its capacity)
+  Keys frame;                      // every draw of the open frame, recorded or drawn
+  Keys last;                       // the recorded draws of the last settled frame
+  Keys shown;                      // what the shown frame target holds, drawn from a clear
   bool shownValid = false;
   bool untouched = false;  // the frame just shown is the one shown before, not drawn on
   SDL_Texture* snapshot = nullptr;
@@ -178,8 +179,12 @@ void settleFrame() {
   if (!r.recording) return;
   r.recording = false;
   auto& s = state();
-  std::vector<Recorded> calls;
-  calls.swap(r.calls);
+  r.settling.swap(r.calls);
+  std::vector<Recorded>& calls = r.settling;
+  struct Done {
+    std::vector<Recorded>& calls;
+    ~Done() { calls.clear(); }
+  } done{calls};
   if (!targetsReady()) return;
   r.steady[r.steadyCount % kSteadyFrames] = commonPrefix(r.frame, r.last);
   ++r.steadyCount;

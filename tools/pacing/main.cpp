@@ -2,7 +2,9 @@
 // picks: a window, a virtual X display, or headless with
 // SDL_VIDEODRIVER=offscreen) for a fixed number of iterations and reports the
 // iterations, the frames drawn and presented, the spread of the iteration
-// times, the share of one core the process used and the peak memory.
+// times, the share of one core the process used, how the frames were settled
+// (presented again as they were, drawn over a snapshot of their unchanged
+// first draws, or drawn whole) and the peak memory.
 //
 //   pacing [--dir CONTENT] [--iterations N] [--warmup N] [--battle STAGE] [--unpaced] [--quit]
 //   pacing --first-frame [--bare]
