@@ -122,6 +122,15 @@ bool applyBlend(SDL_Texture* tex, bool honourAlpha);
 // content serial, a text's font and string).
 struct DrawKey {
   std::string bytes;
+  // The screen area the draw can change, when known; a frame whose changed
+  // draws all tell theirs is drawn again only there.
+  SDL_Rect bounds{0, 0, 0, 0};
+  bool boundsKnown = false;
+  DrawKey& within(int x, int y, int w, int h) {
+    bounds = SDL_Rect{x, y, w < 0 ? 0 : w, h < 0 ? 0 : h};
+    boundsKnown = true;
+    return *this;
+  }
   void add(const void* p, size_t n);
   DrawKey& operator<<(int v) {
     add(&v, sizeof v);

@@ -63,6 +63,17 @@ size_t commonPrefix(const Keys& a, const Keys& b) {
 struct Recorded {
   std::function<void()> run;
   int blendMode, blendParam, brightR, brightG, brightB, textureFilter;
+  SDL_Rect bounds;
+  bool boundsKnown;
+};
+
+// What a frame target holds after a frame drawn over the snapshot: the
+// snapshot (by its number) and the later draws, with their areas.
+struct Held {
+  bool valid = false;
+  unsigned snapshot = 0;
+  Keys tail;
+  std::vector<SDL_Rect> bounds;  // empty when any area was unknown
 };
 
 // How many frames a prefix must have stayed the same before a snapshot is
@@ -85,6 +96,8 @@ struct Reuse {
   SDL_Texture* snapshot = nullptr;
   Keys snapshotKeys;  // the draws the snapshot holds
   bool snapshotValid = false;
+  unsigned snapshotNumber = 0;
+  Held held[2];                                // per frame target
   std::array<size_t, kSteadyFrames> steady{};  // same-as-last prefixes of recent frames
   size_t steadyCount = 0;
   dxtest::FrameReuseCounts counts;
@@ -134,7 +147,69 @@ void takeSnapshot(size_t n) {
   SDL_SetRenderTarget(s.renderer, target);
   r.snapshotKeys.assignPrefix(r.frame, n);
   r.snapshotValid = true;
+  ++r.snapshotNumber;
   ++r.counts.snapshots;
+}
+
+// Remembers what the draw target holds: the snapshot and the draws after it.
+void remember(Held& held, const std::vector<Recorded>& calls, size_t from) {
+  Reuse& r = reuse();
+  held.valid = true;
+  held.snapshot = r.snapshotNumber;
+  held.tail.clear();
+  held.bounds.clear();
+  bool known = true;
+  for (size_t i = from; i < calls.size(); ++i) {
+    held.tail.add(r.frame.at(i));
+    known = known && calls[i].boundsKnown;
+    held.bounds.push_back(calls[i].bounds);
+  }
+  if (!known) held.bounds.clear();
+}
+
+// The frame over the snapshot drawn only where its later draws differ from
+// those the target holds: there the snapshot is copied back and every later
+// draw is drawn again, clipped. Elsewhere every draw touching a pixel is the
+// same draw in the same order, so the pixel stands. False when the areas are
+// not all known (nothing is drawn then).
+bool drawOnlyChanged(Held& held, std::vector<Recorded>& calls, size_t from) {
+  Reuse& r = reuse();
+  const size_t n = calls.size();
+  if (!held.valid || held.snapshot != r.snapshotNumber || held.tail.size() != n - from ||
+      held.bounds.size() != n - from) {
+    return false;
+  }
+  for (size_t i = from; i < n; ++i) {
+    if (!calls[i].boundsKnown) return false;
+  }
+  SDL_Rect damage{0, 0, 0, 0};
+  auto add = [&damage](const SDL_Rect& a) {
+    // One pixel more on every side: a blit's edge rounding stays inside.
+    const SDL_Rect grown{a.x - 1, a.y - 1, a.w + 2, a.h + 2};
+    if (a.w <= 0 || a.h <= 0) return;
+    if (damage.w <= 0 || damage.h <= 0)
+      damage = grown;
+    else
+      SDL_UnionRect(&damage, &grown, &damage);
+  };
+  for (size_t i = from; i < n; ++i) {
+    if (held.tail.at(i - from) == r.frame.at(i)) continue;
+    add(held.bounds[i - from]);
+    add(calls[i].bounds);
+  }
+  auto& s = state();
+  const SDL_Rect screen{0, 0, platform::core::kScreenW, platform::core::kScreenH};
+  SDL_Rect clip{0, 0, 0, 0};
+  ++r.counts.fromSnapshot;
+  ++r.counts.onlyChanged;
+  if (damage.w > 0 && damage.h > 0 && SDL_IntersectRect(&damage, &screen, &clip)) {
+    SDL_RenderSetClipRect(s.renderer, &clip);
+    SDL_RenderCopy(s.renderer, r.snapshot, &clip, &clip);
+    for (size_t i = from; i < n; ++i) runRecorded(calls[i]);
+    SDL_RenderSetClipRect(s.renderer, nullptr);
+  }
+  remember(held, calls, from);
+  return true;
 }
 
 }  // namespace
@@ -150,10 +225,12 @@ void submitDraw(DrawKey& key, std::function<void()> run) {
   key.add(st, sizeof st);
   if (r.recording) {
     r.frame.add(key.bytes);
-    r.calls.push_back(Recorded{std::move(run), st[0], st[1], st[2], st[3], st[4], st[5]});
+    r.calls.push_back(
+        Recorded{std::move(run), st[0], st[1], st[2], st[3], st[4], st[5], key.bounds, key.boundsKnown});
     return;
   }
   run();
+  if (state().drawTarget >= 0 && state().drawTarget < 2) r.held[state().drawTarget].valid = false;
   // Drawn at once: part of the open frame, or over a frame whose draws are
   // then no longer known.
   if (r.frameOpen)
@@ -168,7 +245,10 @@ bool frameBegun() {
   r.recording = false;
   r.calls.clear();
   r.frame.clear();
-  if (!r.enabled || !targetsReady()) return false;
+  if (!r.enabled || !targetsReady()) {
+    r.held[0].valid = r.held[1].valid = false;
+    return false;
+  }
   r.frameOpen = true;
   r.recording = true;
   return true;
@@ -209,6 +289,11 @@ void settleFrame() {
 
   const size_t have = r.snapshotValid ? r.snapshotKeys.size() : 0;
   const bool hit = have > 0 && commonPrefix(r.frame, r.snapshotKeys) == have;
+  // A longer prefix has stayed the same: the snapshot moves up to it.
+  const size_t takeAt = steady > (hit ? have : 0) ? steady : n + 1;
+  Held& held = r.held[s.drawTarget];
+  if (hit && takeAt > n && drawOnlyChanged(held, calls, have)) return;
+  held.valid = false;
   size_t from = 0;
   if (hit) {
     SDL_RenderCopy(s.renderer, r.snapshot, nullptr, nullptr);
@@ -219,13 +304,12 @@ void settleFrame() {
     SDL_RenderClear(s.renderer);
     ++r.counts.whole;
   }
-  // A longer prefix has stayed the same: the snapshot moves up to it.
-  const size_t takeAt = steady > (hit ? have : 0) ? steady : n + 1;
   for (size_t i = from; i < n; ++i) {
     if (i == takeAt) takeSnapshot(i);
     runRecorded(calls[i]);
   }
   if (takeAt == n) takeSnapshot(n);
+  if (hit && takeAt > n) remember(held, calls, have);
 }
 
 void frameShown() {

@@ -586,7 +586,7 @@ int drawNatural(const char* op, int x, int y, int handle, int trans, SDL_Rendere
   int w, h;
   pictureSize(*p, w, h);
   traceRect(op, handle, x, y, w, h);
-  platform::core::submitDraw(keyOf(op, handle, *p) << x << y << trans, [=] {
+  platform::core::submitDraw((keyOf(op, handle, *p) << x << y << trans).within(x, y, w, h), [=] {
     Picture* p = findPicture(handle);
     if (!p) return;
     SDL_Rect src;
@@ -617,8 +617,12 @@ int dxDrawImageStretched(int x1, int y1, int x2, int y2, int handle, int trans) 
   Picture* p = findPicture(handle);
   if (!p) return -1;
   traceRect("stretched", handle, x1, y1, x2 - x1, y2 - y1);
-  platform::core::submitDraw(keyOf("stretched", handle, *p) << x1 << y1 << x2 << y2 << trans,
-                             [=] { drawStretched(x1, y1, x2, y2, handle, trans); });
+  platform::core::DrawKey key = keyOf("stretched", handle, *p);
+  key << x1 << y1 << x2 << y2 << trans;
+  int w, h;
+  pictureSize(*p, w, h);
+  if (x2 - x1 == w && y2 - y1 == h) key.within(x1, y1, w, h);  // at its own size: a plain copy
+  platform::core::submitDraw(key, [=] { drawStretched(x1, y1, x2, y2, handle, trans); });
   return 0;
 }
 
@@ -655,6 +659,7 @@ int dxDrawImagePart(int x, int y, int srcX, int srcY, int width, int height, int
   traceRect("part", handle, x, y, width, height);
   platform::core::DrawKey key = keyOf("part", handle, *p);
   key << x << y << srcX << srcY << width << height << trans << mirror;
+  key.within(x, y, width, height);
   platform::core::submitDraw(key, [=] {
     Picture* p = findPicture(handle);
     if (!p) return;
@@ -816,6 +821,7 @@ int dxDrawBox(int x1, int y1, int x2, int y2, int colour, int fill) {
   platform::core::DrawKey key;
   key.bytes = "box";
   key << x1 << y1 << x2 << y2 << colour << fill;
+  key.within(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
   platform::core::submitDraw(key, [=] { drawBox(x1, y1, x2, y2, colour, fill); });
   return 0;
 }

@@ -39,6 +39,7 @@ unsigned presentedFrames();
 // (fromSnapshot), or drawn whole; and the snapshots taken.
 struct FrameReuseCounts {
   unsigned same = 0, fromSnapshot = 0, whole = 0, snapshots = 0;
+  unsigned onlyChanged = 0;  // of fromSnapshot: drawn again only where draws changed
 };
 FrameReuseCounts frameReuseCounts();
 // Off: every frame is drawn whole, as it is recorded (on by default).

@@ -307,6 +307,9 @@ void drawSpec(int x, int y, const FontSpec& spec, const std::string& sjis, int c
   key.bytes = "text";
   key << x << y << face.file << face.index << spec.size << spec.type << spec.edge << (spec.bold ? 1 : 0)
       << (spec.italic ? 1 : 0) << colour << edgeColour << sjis;
+  if (const RenderedText* r = renderText(spec, sjis, colour, edgeColour)) {
+    key.within(x - r->offset, y - r->offset, r->w, r->h);
+  }
   platform::core::submitDraw(key, [=] {
     const RenderedText* r = renderText(spec, sjis, colour, edgeColour);
     if (!r || !platform::core::applyBlend(r->tex, true)) return;

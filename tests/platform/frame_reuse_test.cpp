@@ -12,7 +12,7 @@ struct Scene {
   int firstChipX = 0;            // only the first chip moves
   int spriteX = 300;             // the last picture moves
   int chipAlpha = 255;           // the blend of the chips
-  bool cursor = true;            // a blinking box drawn last
+  bool cursor = true;            // a blinking box drawn last (lit or dark)
 };
 
 class FrameReuseTest : public PlatformTest {
@@ -47,7 +47,7 @@ class FrameReuseTest : public PlatformTest {
     dxDrawImageMirrored(s.spriteX, 100, sprite, 1);
     dxSetBlendMode(BLEND_NONE, 255);
     dxDrawText(10, 500, "HP 12/30", dxGetColor(255, 255, 255));
-    if (s.cursor) dxDrawBox(200, 200, 240, 240, dxGetColor(255, 255, 0), 0);
+    dxDrawBox(200, 200, 240, 240, s.cursor ? dxGetColor(255, 255, 0) : dxGetColor(60, 60, 0), 0);
   }
 
   std::vector<uint32_t> drawAndRead(const Scene& s) {
@@ -66,7 +66,7 @@ TEST_F(FrameReuseTest, ChangedFramesDrawTheSamePixelsAsWholeFrames) {
     bool recolour;  // the chip picture's pixels replaced, its draws unchanged
   };
   const Case cases[] = {
-      {"the last picture moves", Scene{.spriteX = 305}, false},
+      {"the last picture moves", Scene{.spriteX = 330}, false},
       {"the first chip moves", Scene{.firstChipX = 3}, false},
       {"the scroll moves", Scene{.scrollX = -7, .scrollY = 4}, false},
       {"the chips' blend changes", Scene{.chipAlpha = 128}, false},
@@ -82,13 +82,15 @@ TEST_F(FrameReuseTest, ChangedFramesDrawTheSamePixelsAsWholeFrames) {
     ASSERT_GT(sprite, 0);
     dxtest::useFrameReuse(true);
     const dxtest::FrameReuseCounts before = dxtest::frameReuseCounts();
-    // Long enough a run of a blinking cursor over a still map for the map to
-    // be kept, and the frames drawn over it.
+    // Long enough a run of a stepping sprite and a blinking cursor over a
+    // still map for the map to be kept, and the frames drawn over it.
     std::vector<uint32_t> steady;
-    for (int i = 0; i < 40; ++i) steady = drawAndRead(Scene{.cursor = i % 2 == 1});
+    for (int i = 0; i < 40; ++i)
+      steady = drawAndRead(Scene{.spriteX = 300 + 2 * (i % 3), .cursor = i % 2 == 1});
     const dxtest::FrameReuseCounts after = dxtest::frameReuseCounts();
     EXPECT_GT(after.snapshots, before.snapshots);
     EXPECT_GT(after.fromSnapshot, before.fromSnapshot);
+    EXPECT_GT(after.onlyChanged, before.onlyChanged);
 
     if (c.recolour) {
       ASSERT_EQ(dxApplyImageFilter(chipA, FILTER_HSB, 0, 120, -120, -60), 0);

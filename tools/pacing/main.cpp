@@ -383,8 +383,12 @@ int main(int argc, char** argv) {
   reuse.fromSnapshot -= reuse0.fromSnapshot;
   reuse.whole -= reuse0.whole;
   reuse.snapshots -= reuse0.snapshots;
-  std::printf("frames settled: %u the same as shown, %u over a snapshot, %u whole; %u snapshots\n",
-              reuse.same, reuse.fromSnapshot, reuse.whole, reuse.snapshots);
+  reuse.onlyChanged -= reuse0.onlyChanged;
+  std::printf(
+      "frames settled: %u the same as shown, %u over a snapshot (%u of them only where changed), %u whole; "
+      "%u "
+      "snapshots\n",
+      reuse.same, reuse.fromSnapshot, reuse.onlyChanged, reuse.whole, reuse.snapshots);
   std::printf("peak RSS %.1f MB\n", static_cast<double>(peakRssKb()) / 1024.0);
   return 0;
 }
