@@ -327,6 +327,7 @@ void pumpAsync() {
       job = p.done.front();
       p.done.pop_front();
     }
+    settleFrame();  // a finished load changes what a recorded draw would draw
     if (job->main) job->main();
     std::lock_guard<std::mutex> lock(p.m);
     --p.pending;
@@ -414,6 +415,7 @@ bool envHeadless() {
 void applyWindowMode() {
   auto& s = state();
   if (!s.window) return;
+  s.windowHolds = -1;
   if (s.windowed) {
     SDL_SetWindowFullscreen(s.window, 0);
     SDL_SetWindowSize(s.window, platform::core::kScreenW, platform::core::kScreenH);
@@ -540,6 +542,7 @@ int dxEnd() {
   auto& s = state();
   // The player sees the window go at once; the rest is tidying up.
   if (s.window) SDL_HideWindow(s.window);
+  platform::core::frameReuseReset();
   platform::core::asyncShutdown();
   platform::core::picturesShutdown();
   platform::core::textShutdown();
@@ -582,6 +585,7 @@ int dxProcessMessages() {
         s.quitRequested = true;
         break;
       case SDL_WINDOWEVENT:
+        s.windowHolds = -1;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) s.focused = true;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s.focused = false;
         break;
@@ -606,6 +610,7 @@ int dxClearScreen() {
   auto& s = state();
   if (!s.started) return -1;
   platform::core::pumpAsync();
+  if (platform::core::frameBegun()) return s.quitRequested ? -1 : 0;  // cleared when settled
   if (s.frameTargets[0] && s.drawTarget == s.shownTarget) {
     // Keep the shown frame for readFrame; draw the next one beside it.
     s.drawTarget ^= 1;
@@ -620,18 +625,30 @@ int dxClearScreen() {
 int dxFlipScreen() {
   auto& s = state();
   if (!s.started) return -1;
+  platform::core::settleFrame();
   platform::core::drawScreenLog();
+  platform::core::frameShown();
   if (s.frameTargets[0]) {
     // Nobody sees a headless window: the frame stays in its target until
     // a test reads it.
     s.shownTarget = s.drawTarget;
     s.haveFrame = true;
     if (s.softwareWindow) {
-      // Shown at the window's size: the logical size letterboxes and scales.
       SDL_SetRenderTarget(s.renderer, nullptr);
-      SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-      SDL_RenderClear(s.renderer);
-      SDL_RenderCopy(s.renderer, s.frameTargets[s.shownTarget], nullptr, nullptr);
+      // The window's surface still holding this very frame is presented as
+      // it is.
+      if (!platform::core::frameUntouched() || s.windowHolds != s.shownTarget) {
+        // Shown at the window's size: the logical size letterboxes and
+        // scales. Bars are cleared only where there are any.
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0 || w != platform::core::kScreenW ||
+            h != platform::core::kScreenH) {
+          SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+          SDL_RenderClear(s.renderer);
+        }
+        SDL_RenderCopy(s.renderer, s.frameTargets[s.shownTarget], nullptr, nullptr);
+        s.windowHolds = s.shownTarget;
+      }
       SDL_RenderPresent(s.renderer);
       SDL_SetRenderTarget(s.renderer, s.frameTargets[s.drawTarget]);
     } else {
@@ -746,6 +763,7 @@ int dxWaitMilliseconds(int ms) {
   // flip of varying length would shift the next frame's start and make it
   // measure as slow.
   if (state().started && state().renderer) {
+    platform::core::settleFrame();
     SDL_RenderFlush(state().renderer);
     if (!state().headless) {
       // A graphics driver draws when the frame is read or shown: reading one

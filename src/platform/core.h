@@ -50,6 +50,9 @@ struct State {
   int shownTarget = -1;  // the target holding the last shown frame
   std::vector<uint32_t> lastFrame;
   bool haveFrame = false;
+  // The frame target whose pixels the window's surface holds (softwareWindow),
+  // -1 when unknown: a window event may have replaced the surface.
+  int windowHolds = -1;
   // process-message frame count (calls minus one)
   int processCalls = 0;
 };
@@ -112,6 +115,51 @@ void textFieldKey(int dik);
 // Texture blend set-up for a picture draw: returns false when nothing should
 // be drawn (e.g. alpha 0 under ALPHA / ADD).
 bool applyBlend(SDL_Texture* tex, bool honourAlpha);
+
+// Frame reuse (frame_reuse.cpp). A draw's key holds everything its pixels
+// depend on besides the blend state and brightness, which submitDraw adds:
+// the operation, its arguments, and what its source holds (a picture's
+// content serial, a text's font and string).
+struct DrawKey {
+  std::string bytes;
+  // The screen area the draw can change, when known; a frame whose changed
+  // draws all tell theirs is drawn again only there.
+  SDL_Rect bounds{0, 0, 0, 0};
+  bool boundsKnown = false;
+  DrawKey& within(int x, int y, int w, int h) {
+    bounds = SDL_Rect{x, y, w < 0 ? 0 : w, h < 0 ? 0 : h};
+    boundsKnown = true;
+    return *this;
+  }
+  void add(const void* p, size_t n);
+  DrawKey& operator<<(int v) {
+    add(&v, sizeof v);
+    return *this;
+  }
+  DrawKey& operator<<(double v) {
+    add(&v, sizeof v);
+    return *this;
+  }
+  DrawKey& operator<<(const std::string& v) {
+    *this << static_cast<int>(v.size());
+    add(v.data(), v.size());
+    return *this;
+  }
+};
+// Draws now, or records the draw for the frame being built.
+void submitDraw(DrawKey& key, std::function<void()> run);
+// dxClearScreen: true when the frame is recorded (its clear included).
+bool frameBegun();
+// Draws what the frame has recorded; the frame's later draws are drawn at
+// once. Called before anything changes what a recorded draw would draw.
+void settleFrame();
+// dxFlipScreen, before presenting: settles the frame and remembers what the
+// shown target holds.
+void frameShown();
+// After frameShown: true when the shown target was presented before and no
+// draw has touched it since.
+bool frameUntouched();
+void frameReuseReset();  // dxEnd
 
 // Clamps a blend parameter to 0..255.
 inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }

@@ -99,8 +99,13 @@ const std::vector<SDL_Rect>& inkOf(Picture& p) {
 // True the first time a picture is seen drawn modulated. The set holds only
 // addresses; a picture freed and another made at its address at worst gets
 // its copy one draw early.
-bool firstModulatedDraw(const Texels& t) {
+std::unordered_set<const Texels*>& seenModulated() {
   static std::unordered_set<const Texels*> seen;
+  return seen;
+}
+
+bool firstModulatedDraw(const Texels& t) {
+  auto& seen = seenModulated();
   if (seen.size() > 4096) seen.clear();
   return seen.insert(&t).second;
 }
@@ -108,6 +113,8 @@ bool firstModulatedDraw(const Texels& t) {
 }  // namespace
 
 namespace platform::pic {
+
+bool drawnModulatedBefore(const Texels& t) { return seenModulated().count(&t) != 0; }
 
 bool softwareRenderer() {
   static unsigned generation = 0;

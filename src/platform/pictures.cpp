@@ -84,6 +84,7 @@ void fillTexels(Texels& t, platform::Pixels&& p) {
   t.hasAlpha = p.hasAlpha;
   t.pending = false;
   t.dirty = true;
+  ++t.serial;
   for (auto& f : t.whenReady) f(t);
   t.whenReady.clear();
 }
@@ -326,6 +327,22 @@ void loadInto(const std::string& path, std::shared_ptr<Texels> texels, std::func
                        });
 }
 
+// The draws themselves, run when the frame is settled (below).
+void drawStretched(int x1, int y1, int x2, int y2, int handle, int trans);
+void drawRuleWipe(int x, int y, int handle, int trans, int ruleHandle, int border);
+void drawBox(int x1, int y1, int x2, int y2, int colour, int fill);
+
+// A draw's key: the picture and what its pixels are now. A movie's picture
+// changes under its handle, so its draws never repeat.
+platform::core::DrawKey keyOf(const char* op, int handle, const Picture& p) {
+  static int movieDraws = 0;
+  platform::core::DrawKey k;
+  k.bytes = op;
+  k << handle << static_cast<int>(p.texels->serial) << (p.texels->pending ? 1 : 0)
+    << (p.texels->movieId ? ++movieDraws : 0) << (drawnModulatedBefore(*p.texels) ? 1 : 0);
+  return k;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ draw state
@@ -362,6 +379,7 @@ bool applyBlend(SDL_Texture* tex, bool honourAlpha) {
 }
 
 void picturesShutdown() {
+  settleFrame();
   pictures().clear();
   platform::forgetHandlePaths(platform::HANDLE_PICTURE);
   platform::movie::closeAll();
@@ -498,6 +516,7 @@ int dxGetImageSize(int handle, int* width, int* height) {
 int dxApplyImageFilter(int handle, int filter, int hueMode, int hue, int saturation, int brightness) {
   Picture* p = findPicture(handle);
   if (!p || filter != FILTER_HSB || p->texels->movieId) return -1;
+  platform::core::settleFrame();  // draws recorded before the filter show the pixels before it
   const bool piece = p->piece;
   const int sx = p->sx, sy = p->sy, pw = p->w, ph = p->h;
   auto apply = [=](Texels& t) {
@@ -512,6 +531,7 @@ int dxApplyImageFilter(int handle, int filter, int hueMode, int hue, int saturat
     t.keepPixels = true;
     platform::applyHsb(t.px.data() + (size_t)y * t.w + x, t.w, w, h, hueMode, hue, saturation, brightness);
     t.dirty = true;
+    ++t.serial;
   };
   if (p->texels->pending) {
     p->texels->whenReady.push_back(apply);
@@ -524,6 +544,7 @@ int dxApplyImageFilter(int handle, int filter, int hueMode, int hue, int saturat
 int dxDeleteImage(int handle, int flag) {
   auto it = pictures().find(handle);
   if (platform::handleType(handle) != platform::HANDLE_PICTURE || it == pictures().end()) return -1;
+  platform::core::settleFrame();
   if (it->second.texels->movieId && !it->second.piece) platform::movie::close(it->second.texels->movieId);
   pictures().erase(it);
   platform::forgetHandlePath(handle);
@@ -535,6 +556,7 @@ int dxDeleteImageSheet(int firstHandle) {
   if (!p) return -1;
   const int sheet = p->sheet;
   if (sheet == 0) return dxDeleteImage(firstHandle);
+  platform::core::settleFrame();
   for (auto it = pictures().begin(); it != pictures().end();) {
     if (it->second.sheet == sheet) {
       platform::forgetHandlePath(it->first);
@@ -569,17 +591,21 @@ int drawNatural(const char* op, int x, int y, int handle, int trans, SDL_Rendere
   int w, h;
   pictureSize(*p, w, h);
   traceRect(op, handle, x, y, w, h);
-  SDL_Rect src;
-  bool mirrored = false;
-  SDL_Texture* tex = flip == SDL_FLIP_HORIZONTAL ? prepareMirrored(*p, trans != 0, src, mirrored)
-                                                 : prepare(*p, trans != 0, src);
-  if (!tex) return 0;
-  if (mirrored) {
-    const SDL_Rect dst{x, y, src.w, src.h};
-    SDL_RenderCopyEx(state().renderer, tex, &src, &dst, 0.0, nullptr, flip);
-  } else {
-    copyInked(*p, tex, src, x, y, trans != 0, flip == SDL_FLIP_HORIZONTAL);
-  }
+  platform::core::submitDraw((keyOf(op, handle, *p) << x << y << trans).within(x, y, w, h), [=] {
+    Picture* p = findPicture(handle);
+    if (!p) return;
+    SDL_Rect src;
+    bool mirrored = false;
+    SDL_Texture* tex = flip == SDL_FLIP_HORIZONTAL ? prepareMirrored(*p, trans != 0, src, mirrored)
+                                                   : prepare(*p, trans != 0, src);
+    if (!tex) return;
+    if (mirrored) {
+      const SDL_Rect dst{x, y, src.w, src.h};
+      SDL_RenderCopyEx(state().renderer, tex, &src, &dst, 0.0, nullptr, flip);
+    } else {
+      copyInked(*p, tex, src, x, y, trans != 0, flip == SDL_FLIP_HORIZONTAL);
+    }
+  });
   return 0;
 }
 }  // namespace
@@ -596,9 +622,22 @@ int dxDrawImageStretched(int x1, int y1, int x2, int y2, int handle, int trans) 
   Picture* p = findPicture(handle);
   if (!p) return -1;
   traceRect("stretched", handle, x1, y1, x2 - x1, y2 - y1);
+  platform::core::DrawKey key = keyOf("stretched", handle, *p);
+  key << x1 << y1 << x2 << y2 << trans;
+  int w, h;
+  pictureSize(*p, w, h);
+  if (x2 - x1 == w && y2 - y1 == h) key.within(x1, y1, w, h);  // at its own size: a plain copy
+  platform::core::submitDraw(key, [=] { drawStretched(x1, y1, x2, y2, handle, trans); });
+  return 0;
+}
+
+namespace {
+void drawStretched(int x1, int y1, int x2, int y2, int handle, int trans) {
+  Picture* p = findPicture(handle);
+  if (!p) return;
   SDL_Rect src;
   SDL_Texture* tex = prepare(*p, trans != 0, src);
-  if (!tex) return 0;
+  if (!tex) return;
   int flip = SDL_FLIP_NONE;
   if (x2 < x1) {
     std::swap(x1, x2);
@@ -608,34 +647,41 @@ int dxDrawImageStretched(int x1, int y1, int x2, int y2, int handle, int trans) 
     std::swap(y1, y2);
     flip |= SDL_FLIP_VERTICAL;
   }
-  if (x2 == x1 || y2 == y1) return 0;
+  if (x2 == x1 || y2 == y1) return;
   if (flip == SDL_FLIP_NONE && x2 - x1 == src.w && y2 - y1 == src.h) {
     copyInked(*p, tex, src, x1, y1, trans != 0, false);  // a picture at its own size
-    return 0;
+    return;
   }
   const SDL_Rect dst{x1, y1, x2 - x1, y2 - y1};
   SDL_RenderCopyEx(state().renderer, tex, &src, &dst, 0.0, nullptr, (SDL_RendererFlip)flip);
-  return 0;
 }
+}  // namespace
 
 int dxDrawImagePart(int x, int y, int srcX, int srcY, int width, int height, int handle, int trans,
                     int mirror) {
   Picture* p = findPicture(handle);
   if (!p) return -1;
   traceRect("part", handle, x, y, width, height);
-  SDL_Rect src;
-  SDL_Texture* tex = prepare(*p, trans != 0, src);
-  if (!tex) return 0;
-  // Clip the requested part to the picture.
-  int x0 = std::max(0, srcX), y0 = std::max(0, srcY);
-  int x1 = std::min(src.w, srcX + width), y1 = std::min(src.h, srcY + height);
-  if (x1 <= x0 || y1 <= y0) return 0;
-  SDL_Rect part{src.x + x0, src.y + y0, x1 - x0, y1 - y0};
-  int dx = x + (x0 - srcX);
-  if (mirror) dx = x + (srcX + width - x1);
-  const SDL_Rect dst{dx, y + (y0 - srcY), part.w, part.h};
-  SDL_RenderCopyEx(state().renderer, tex, &part, &dst, 0.0, nullptr,
-                   mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  platform::core::DrawKey key = keyOf("part", handle, *p);
+  key << x << y << srcX << srcY << width << height << trans << mirror;
+  key.within(x, y, width, height);
+  platform::core::submitDraw(key, [=] {
+    Picture* p = findPicture(handle);
+    if (!p) return;
+    SDL_Rect src;
+    SDL_Texture* tex = prepare(*p, trans != 0, src);
+    if (!tex) return;
+    // Clip the requested part to the picture.
+    int x0 = std::max(0, srcX), y0 = std::max(0, srcY);
+    int x1 = std::min(src.w, srcX + width), y1 = std::min(src.h, srcY + height);
+    if (x1 <= x0 || y1 <= y0) return;
+    SDL_Rect part{src.x + x0, src.y + y0, x1 - x0, y1 - y0};
+    int dx = x + (x0 - srcX);
+    if (mirror) dx = x + (srcX + width - x1);
+    const SDL_Rect dst{dx, y + (y0 - srcY), part.w, part.h};
+    SDL_RenderCopyEx(state().renderer, tex, &part, &dst, 0.0, nullptr,
+                     mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  });
   return 0;
 }
 
@@ -660,10 +706,15 @@ int dxDrawImageRotated(int x, int y, int pivotX, int pivotY, double scale, doubl
     traceCorners(call, xs[0], ys[0], xs[1], ys[1], xs[2], ys[2], xs[3], ys[3]);
     platform::core::traceDraw(call);
   }
-  SDL_Rect src;
-  SDL_Texture* tex = prepare(*p, trans != 0, src);
-  if (!tex) return 0;
-  drawQuad(tex, src, xs, ys, mirror != 0);
+  platform::core::DrawKey key = keyOf("rotated", handle, *p);
+  key << x << y << pivotX << pivotY << scale << angle << trans << mirror;
+  platform::core::submitDraw(key, [=] {
+    Picture* p = findPicture(handle);
+    if (!p) return;
+    SDL_Rect src;
+    SDL_Texture* tex = prepare(*p, trans != 0, src);
+    if (tex) drawQuad(tex, src, xs, ys, mirror != 0);
+  });
   return 0;
 }
 
@@ -675,12 +726,18 @@ int dxDrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int 
     traceCorners(c, x1, y1, x2, y2, x3, y3, x4, y4);
     platform::core::traceDraw(c);
   }
-  SDL_Rect src;
-  SDL_Texture* tex = prepare(*p, trans != 0, src);
-  if (!tex) return 0;
-  const float xs[4] = {(float)x1, (float)x2, (float)x3, (float)x4};
-  const float ys[4] = {(float)y1, (float)y2, (float)y3, (float)y4};
-  drawQuad(tex, src, xs, ys, false);
+  platform::core::DrawKey key = keyOf("quad", handle, *p);
+  key << x1 << y1 << x2 << y2 << x3 << y3 << x4 << y4 << trans;
+  platform::core::submitDraw(key, [=] {
+    Picture* p = findPicture(handle);
+    if (!p) return;
+    SDL_Rect src;
+    SDL_Texture* tex = prepare(*p, trans != 0, src);
+    if (!tex) return;
+    const float xs[4] = {(float)x1, (float)x2, (float)x3, (float)x4};
+    const float ys[4] = {(float)y1, (float)y2, (float)y3, (float)y4};
+    drawQuad(tex, src, xs, ys, false);
+  });
   return 0;
 }
 
@@ -697,15 +754,28 @@ int dxDrawImageRuleWipe(int x, int y, int handle, int trans, int ruleHandle, int
     c.border = border;
     platform::core::traceDraw(c);
   }
+  platform::core::DrawKey key = keyOf("rulewipe", handle, *p);
+  key << x << y << trans << ruleHandle << static_cast<int>(rule->texels->serial) << border << borderRange;
+  platform::core::submitDraw(key, [=] { drawRuleWipe(x, y, handle, trans, ruleHandle, border); });
+  return 0;
+}
+
+namespace {
+void drawRuleWipe(int x, int y, int handle, int trans, int ruleHandle, int border) {
+  Picture* p = findPicture(handle);
+  Picture* rule = findPicture(ruleHandle);
+  if (!p || !rule) return;
+  int w, h;
+  pictureSize(*p, w, h);
   auto& s = state();
   Texels& t = *p->texels;
   Texels& r = *rule->texels;
-  if (!s.renderer || t.pending || r.pending || t.movieId || r.movieId || w <= 0 || h <= 0) return 0;
-  if (!ensurePixels(t) || !ensurePixels(r)) return 0;
+  if (!s.renderer || t.pending || r.pending || t.movieId || r.movieId || w <= 0 || h <= 0) return;
+  if (!ensurePixels(t) || !ensurePixels(r)) return;
   t.keepPixels = r.keepPixels = true;
   int rw, rh;
   pictureSize(*rule, rw, rh);
-  if (rw <= 0 || rh <= 0) return 0;
+  if (rw <= 0 || rh <= 0) return;
   if (!p->wipe) p->wipe = std::make_shared<OwnedTexture>();
   OwnedTexture& mask = *p->wipe;
   if (mask.generation != s.rendererGeneration) {
@@ -716,7 +786,7 @@ int dxDrawImageRuleWipe(int x, int y, int handle, int trans, int ruleHandle, int
   if (!mask.tex || mask.key1 != border || mask.key2 != ruleHandle || mask.key3 != (trans != 0)) {
     if (!mask.tex) {
       mask.tex = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-      if (!mask.tex) return 0;
+      if (!mask.tex) return;
     }
     platform::PixelBuffer out((size_t)w * h);
     const int sx = p->piece ? p->sx : 0, sy = p->piece ? p->sy : 0;
@@ -738,11 +808,11 @@ int dxDrawImageRuleWipe(int x, int y, int handle, int trans, int ruleHandle, int
     mask.key2 = ruleHandle;
     mask.key3 = trans != 0;
   }
-  if (!platform::core::applyBlend(mask.tex, true)) return 0;
+  if (!platform::core::applyBlend(mask.tex, true)) return;
   const SDL_Rect dst{x, y, w, h};
   SDL_RenderCopy(s.renderer, mask.tex, nullptr, &dst);
-  return 0;
 }
+}  // namespace
 
 int dxDrawBox(int x1, int y1, int x2, int y2, int colour, int fill) {
   auto& s = state();
@@ -753,6 +823,17 @@ int dxDrawBox(int x1, int y1, int x2, int y2, int colour, int fill) {
     platform::core::traceDraw(c);
   }
   if (!s.renderer) return 0;
+  platform::core::DrawKey key;
+  key.bytes = "box";
+  key << x1 << y1 << x2 << y2 << colour << fill;
+  key.within(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
+  platform::core::submitDraw(key, [=] { drawBox(x1, y1, x2, y2, colour, fill); });
+  return 0;
+}
+
+namespace {
+void drawBox(int x1, int y1, int x2, int y2, int colour, int fill) {
+  auto& s = state();
   SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
   int alpha = 255;
   if (s.blendMode == BLEND_ALPHA) {
@@ -763,10 +844,10 @@ int dxDrawBox(int x1, int y1, int x2, int y2, int colour, int fill) {
   } else {
     mode = SDL_BLENDMODE_NONE;
   }
-  if (alpha <= 0) return 0;
+  if (alpha <= 0) return;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
-  if (x2 == x1 || y2 == y1) return 0;
+  if (x2 == x1 || y2 == y1) return;
   SDL_SetRenderDrawBlendMode(s.renderer, mode);
   SDL_SetRenderDrawColor(s.renderer, (Uint8)(platform::core::colR(colour) * s.brightR / 255),
                          (Uint8)(platform::core::colG(colour) * s.brightG / 255),
@@ -777,8 +858,8 @@ int dxDrawBox(int x1, int y1, int x2, int y2, int colour, int fill) {
   } else {
     SDL_RenderDrawRect(s.renderer, &rc);
   }
-  return 0;
 }
+}  // namespace
 
 namespace dxtest {
 unsigned pictureReads() { return g_pictureReads; }

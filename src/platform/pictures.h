@@ -33,6 +33,7 @@ struct Texels {
   unsigned generation = 0;
   bool dirty = true;
   unsigned uploads = 0;  // counts the pixels put into tex, so pieces know when to measure again
+  unsigned serial = 0;   // bumped whenever the pixels change (a load, a filter), for draw keys
   std::vector<std::function<void(Texels&)>> whenReady;  // filters on a pending load
   // A sheet's pieces, whose inked boxes (see inkOf) are measured together
   // while the pixels are in memory: one read of the file, not one a piece.
@@ -95,6 +96,10 @@ void pictureSize(const Picture& p, int& w, int& h);
 
 // True when the renderer is SDL's software one.
 bool softwareRenderer();
+// True once the picture was drawn modulated: its first such draw may take
+// the renderer's own modulation, whose rounding differs from the copies' by
+// a step, so a draw key tells the two apart.
+bool drawnModulatedBefore(const Texels& t);
 // tex, or a copy of it with its modulation (and the mirror) baked in.
 SDL_Texture* bakedFor(Texels& t, SDL_Texture* tex, bool mirror);
 // Copies src at its natural size, only the inked bands where blending allows.

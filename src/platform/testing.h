@@ -34,6 +34,17 @@ void setFrameHook(std::function<bool(int framesDone)> hook);
 // Frames presented by dxFlipScreen since the process started.
 unsigned presentedFrames();
 
+// Frames settled since the process started: presented again as they were
+// (same), drawn over the snapshot of their unchanged first draws
+// (fromSnapshot), or drawn whole; and the snapshots taken.
+struct FrameReuseCounts {
+  unsigned same = 0, fromSnapshot = 0, whole = 0, snapshots = 0;
+  unsigned onlyChanged = 0;  // of fromSnapshot: drawn again only where draws changed
+};
+FrameReuseCounts frameReuseCounts();
+// Off: every frame is drawn whole, as it is recorded (on by default).
+void useFrameReuse(bool on);
+
 // Picture files read for their pixels since the process started (a load, or
 // pixels read back after they were let go).
 unsigned pictureReads();

@@ -299,11 +299,24 @@ const RenderedText* renderText(const FontSpec& spec, const std::string& sjis, in
 }
 
 void drawSpec(int x, int y, const FontSpec& spec, const std::string& sjis, int colour, int edgeColour) {
-  const RenderedText* r = renderText(spec, sjis, colour, edgeColour);
-  if (!r || !platform::core::applyBlend(r->tex, true)) return;
-  SDL_SetTextureScaleMode(r->tex, SDL_ScaleModeNearest);
-  const SDL_Rect dst{x - r->offset, y - r->offset, r->w, r->h};
-  SDL_RenderCopy(state().renderer, r->tex, nullptr, &dst);
+  if (!state().renderer || sjis.empty()) return;
+  // The key holds the face the name resolves to now: registering a font
+  // file can change it.
+  const FaceRef face = resolveFace(spec.face);
+  platform::core::DrawKey key;
+  key.bytes = "text";
+  key << x << y << face.file << face.index << spec.size << spec.type << spec.edge << (spec.bold ? 1 : 0)
+      << (spec.italic ? 1 : 0) << colour << edgeColour << sjis;
+  if (const RenderedText* r = renderText(spec, sjis, colour, edgeColour)) {
+    key.within(x - r->offset, y - r->offset, r->w, r->h);
+  }
+  platform::core::submitDraw(key, [=] {
+    const RenderedText* r = renderText(spec, sjis, colour, edgeColour);
+    if (!r || !platform::core::applyBlend(r->tex, true)) return;
+    SDL_SetTextureScaleMode(r->tex, SDL_ScaleModeNearest);
+    const SDL_Rect dst{x - r->offset, y - r->offset, r->w, r->h};
+    SDL_RenderCopy(state().renderer, r->tex, nullptr, &dst);
+  });
 }
 
 // ---------------------------------------------------------- text fields
@@ -365,6 +378,7 @@ void textStartup() {
 }
 
 void textShutdown() {
+  settleFrame();
   textCache().clear();
   for (auto& [k, f] : ttfFonts()) {
     if (f) TTF_CloseFont(f);
@@ -569,6 +583,7 @@ int dxGetTextWidth(const char* text, int byteLength, int vertical) {
 
 int dxAddFontFile(const char* path) {
   if (!path || !*path) return 0;
+  platform::core::settleFrame();  // a face name may resolve to the new file
   const std::string native = dxNativePath(path);
   struct stat st;
   if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !fcReady()) {
@@ -607,6 +622,7 @@ int dxAddFontFile(const char* path) {
 
 int dxRemoveFontFile(const char* path) {
   if (!path) return 0;
+  platform::core::settleFrame();
   const std::string native = dxNativePath(path);
   const size_t before = registered().size();
   std::erase_if(registered(), [&](const FontFile& f) { return f.file == native; });

@@ -2,7 +2,9 @@
 // picks: a window, a virtual X display, or headless with
 // SDL_VIDEODRIVER=offscreen) for a fixed number of iterations and reports the
 // iterations, the frames drawn and presented, the spread of the iteration
-// times, the share of one core the process used and the peak memory.
+// times, the share of one core the process used, how the frames were settled
+// (presented again as they were, drawn over a snapshot of their unchanged
+// first draws, or drawn whole) and the peak memory.
 //
 //   pacing [--dir CONTENT] [--iterations N] [--warmup N] [--battle STAGE] [--unpaced] [--quit]
 //   pacing --first-frame [--bare]
@@ -543,6 +545,7 @@ int main(int argc, char** argv) {
   const std::string renderer = dxtest::rendererName();
   const unsigned drawn0 = game.drawnFrames;
   const unsigned shown0 = dxtest::presentedFrames();
+  const dxtest::FrameReuseCounts reuse0 = dxtest::frameReuseCounts();
   std::vector<long long> times;
   times.reserve(static_cast<size_t>(o.iterations));
   const long long start = realUs();
@@ -559,6 +562,7 @@ int main(int argc, char** argv) {
   const long long cpu = cpuUs() - cpuStart;
   const unsigned drawn = game.drawnFrames - drawn0;
   const unsigned shown = dxtest::presentedFrames() - shown0;
+  dxtest::FrameReuseCounts reuse = dxtest::frameReuseCounts();
   game.shutDown();
   game.clearScenes();
 
@@ -583,6 +587,16 @@ int main(int argc, char** argv) {
   std::printf("CPU %.1f%% of one core (process CPU time %.2f s / wall %.2f s)\n",
               total > 0 ? 100.0 * static_cast<double>(cpu) / static_cast<double>(total) : 0.0,
               static_cast<double>(cpu) / 1e6, seconds);
+  reuse.same -= reuse0.same;
+  reuse.fromSnapshot -= reuse0.fromSnapshot;
+  reuse.whole -= reuse0.whole;
+  reuse.snapshots -= reuse0.snapshots;
+  reuse.onlyChanged -= reuse0.onlyChanged;
+  std::printf(
+      "frames settled: %u the same as shown, %u over a snapshot (%u of them only where changed), %u whole; "
+      "%u "
+      "snapshots\n",
+      reuse.same, reuse.fromSnapshot, reuse.onlyChanged, reuse.whole, reuse.snapshots);
   std::printf("peak RSS %.1f MB\n", static_cast<double>(peakRssKb()) / 1024.0);
   return 0;
 }
