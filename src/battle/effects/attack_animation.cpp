@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr int kJackHoldFrame = 28;
-constexpr int kJackHoldTicks = 20;
-
 bool onMultipleOf(int n) { return n > 0 && session().activeFrameCount % static_cast<uint32_t>(n) == 0; }
 
 // Steps the once-played attack sheet and holds it at its cap.
@@ -46,12 +43,13 @@ void updateAttackAnimation(BattleModel& model, int& spriteFrame) {
   else if (play.kind == AttackSheetPlay::ONCE)
     g = stepOnce(u, play.every, play.cap);
 
-  if (model.skillAttack && attackEffectOf(u.name, true) == EFFECT_JACK_SKILL && onMultipleOf(5)) {
-    // His special sheet pauses on the dragon's picture for 100 frames.
-    if (u.attackFrame == kJackHoldFrame) {
+  const SkillSheet* skill = model.skillAttack ? skillSheetOf(u.name) : nullptr;
+  if (skill != nullptr && onMultipleOf(skill->stepEvery)) {
+    // A skill sheet pauses on its hold picture for a while.
+    if (u.attackFrame == skill->holdPicture) {
       model.jackSkillHoldTicks += 1;
-      if (model.jackSkillHoldTicks >= kJackHoldTicks) {
-        u.attackFrame = kJackHoldFrame + 1;
+      if (model.jackSkillHoldTicks >= skill->holdSteps) {
+        u.attackFrame = skill->holdPicture + 1;
         model.jackSkillHoldTicks = 0;
       }
     } else {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "battle/rules/attack.h"
 #include "battle/sim_scene_data.h"
+#include "battle/units/skills.h"
 #include "shell/layer.h"
 #include "shell/scene.h"
 #include "shell/window_layer.h"
@@ -30,19 +32,16 @@ const ObjectLine kObjectLines[] = {
     {48, "魔力を吸収した岩。結晶ゴーレムを生成できる。"},
 };
 
+// Fills the skill guide's "{damage}" and "{cost}" with the skill's numbers.
 std::string skillGuideLine(const Unit& unit) {
-  const std::string& n = unit.name;
-  if (n == "キノゴーレム") return "敵をマヒさせ、2ターンの間移動出来なくします。";
-  if (n == "フラワーゴーレム") return "匂いを出し、周囲8マス以内の敵を引き付けます。";
-  if (n == "ファイアーゴーレム") return "ボンバーゴーレムに火をつけ、次のターンに自爆させます。";
-  if (n == "ジャック") {
-    const int damage = static_cast<int>(unit.attack * 1.5);
-    const int cost = static_cast<int>(unit.hp * 0.2);
-    return "範囲内の敵に" + intToString(damage) + "ダメージ与えます。残りHPを20％(" + intToString(cost) +
-           ")消費します。";
-  }
-  if (n == "ミリア") return "ゴーレム生成用素材を設置します。";
-  return "";
+  std::string line = skillGuideOf(unit.name);
+  const auto fill = [&line](const std::string& mark, int value) {
+    const size_t at = line.find(mark);
+    if (at != std::string::npos) line.replace(at, mark.size(), intToString(value));
+  };
+  fill("{damage}", static_cast<int>(unit.attack * DRAGON_DAMAGE_FACTOR));
+  fill("{cost}", static_cast<int>(unit.hp * DRAGON_HP_COST_FACTOR));
+  return line;
 }
 
 // Each of the five name slots followed by one blank.

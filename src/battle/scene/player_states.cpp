@@ -9,6 +9,7 @@
 #include "battle/map/ranges.h"
 #include "battle/rules/crystals.h"
 #include "battle/rules/upkeep.h"
+#include "battle/scene/acting_unit.h"
 #include "battle/scene/states/state_steps.h"
 #include "battle/sim_scene_data.h"
 #include "battle/units/skills.h"
@@ -18,11 +19,6 @@
 #include "shell/session.h"
 
 namespace {
-
-Unit* actingUnit(SimSceneData& d) {
-  if (d.selectedUnit < 0 || d.selectedUnit >= static_cast<int>(d.units.size())) return nullptr;
-  return d.units[d.selectedUnit];
-}
 
 void clearLayer(int* layer, int value = 0) { std::fill(layer, layer + kMapCells, value); }
 

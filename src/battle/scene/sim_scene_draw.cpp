@@ -70,9 +70,11 @@ void SimSceneDraw::draw(int state) {
 
   if (state != MOVEING) {
     dxDrawImage(cellPointX(d, d.cursorX, d.cursorY), cellPointY(d, d.cursorX, d.cursorY), d.gridLineImage, 1);
-    const bool jackSkill = d.selectedUnit >= 0 && d.selectedUnit < static_cast<int>(d.units.size()) &&
-                           state != ATTACK && d.skillAttack && d.units[d.selectedUnit]->name == "ジャック";
-    if (jackSkill) {
+    const SkillSheet* skill = d.selectedUnit >= 0 && d.selectedUnit < static_cast<int>(d.units.size()) &&
+                                      state != ATTACK && d.skillAttack
+                                  ? skillSheetOf(d.units[d.selectedUnit]->name)
+                                  : nullptr;
+    if (skill != nullptr && skill->marksCross) {
       const int around[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
       for (const auto& a : around) {
         const int x = d.cursorX + a[0], y = d.cursorY + a[1];
@@ -301,33 +303,21 @@ void SimSceneDraw::drawAttackingUnit(const std::vector<Unit*>& units, int index)
   const double X = u.cellX + u.stepX, Y = u.cellY + u.stepY;
   const int bx = static_cast<int>(d.scrollX) + static_cast<int>(48 * (X - Y)) + 8;
   const int by = static_cast<int>(d.scrollY) + static_cast<int>(29 * (X + Y)) + 8;
-  int ox = u.offsetX, oy = u.offsetY;
-  if (u.name == "ハートの精兵") {
-    oy -= 16;
-    if (u.facing == FACING_Y_MINUS) ox += 4;
-    if (u.facing == FACING_Y_PLUS || u.facing == FACING_X_MINUS) ox -= 30;
-  } else if (u.name == "黒のキング") {
-    ox -= 20;
-  } else if (u.name.find(GOLEM_NAME_MARK) != std::string::npos) {
-    if (u.facing == FACING_Y_MINUS) {
-      ox += 4;
-      oy -= 6;
-    } else if (u.facing == FACING_X_MINUS) {
-      ox -= 4;
-      oy -= 6;
-    }
-  }
-  if (u.name == "ジャック" && d.skillAttack) {
-    // His skill's sheet jumps to the struck cell in its middle pictures.
-    int px = bx + 10, py = by + 4;
-    if (u.attackFrame >= 12 && u.attackFrame <= 43 && d.skillExecutor != nullptr) {
+  int dx = 0, dy = 0;
+  attackDrawShiftOf(u.name, u.facing, dx, dy);
+  const int ox = u.offsetX + dx, oy = u.offsetY + dy;
+  const SkillSheet* skill = d.skillAttack ? skillSheetOf(u.name) : nullptr;
+  if (skill != nullptr) {
+    // The skill's sheet jumps to the struck cell in its middle pictures.
+    int px = bx + skill->drawX, py = by + skill->drawY;
+    if (u.attackFrame >= skill->jumpFirst && u.attackFrame <= skill->jumpLast && d.skillExecutor != nullptr) {
       const int tx = d.skillExecutor->targetX, ty = d.skillExecutor->targetY;
-      px = static_cast<int>(d.scrollX) + static_cast<int>(48.0 * (tx - ty)) + 198;
-      py = static_cast<int>(d.scrollY) + static_cast<int>(29.0 * (tx + ty)) - 92;
+      px = static_cast<int>(d.scrollX) + static_cast<int>(48.0 * (tx - ty)) + skill->jumpX;
+      py = static_cast<int>(d.scrollY) + static_cast<int>(29.0 * (tx + ty)) + skill->jumpY;
     }
-    if (u.attackFrame >= 55) u.attackFrame = 55;
+    if (u.attackFrame >= skill->lastPicture) u.attackFrame = skill->lastPicture;
     const int k = std::clamp(u.attackFrame, 0, UNIT_SPECIAL_FRAME_SLOTS - 1);
-    dxDrawImage(px - 68, py - 100, u.specialFrames[k], 1);
+    dxDrawImage(px, py, u.specialFrames[k], 1);
     return;
   }
   const int k = std::clamp(d.attackSpriteFrame, 0, UNIT_FRAME_SLOTS - 1);

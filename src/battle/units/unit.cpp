@@ -67,8 +67,8 @@ struct SheetRow {
 };
 
 // Values the table sets after the name rules, and what the battle shows of
-// the kind: its sheets, its attack effect (and its skill's) and how its
-// attack sheet plays.
+// the kind: its sheets, its attack effect (and its skill's), how its attack
+// sheet plays and where it draws, its skill's sheet and guide line.
 struct UnitRow {
   const char* name;
   int side, hp, attack, range, move, breakPower, attribute, duration, dim, offX, offY;
@@ -76,7 +76,34 @@ struct UnitRow {
   AttackEffect effect = EFFECT_RABBIT;
   AttackEffect skillEffect = EFFECT_RABBIT;  // only where the kind's skill goes through ATTACK
   AttackSheetPlay play = {};
+  AttackDrawShift shift = {};
+  const SkillSheet* skillSheet = nullptr;
+  const char* skillGuide = "";
+  bool backAttackRepeatsLast = false;  // its back attack plays its last piece twice
 };
+
+// Jack's dragon: 56 pictures, paused on the dragon, the middle ones over the
+// struck cell; the dragon's effect at double size.
+constexpr SkillSheet kDragonSheet{.suffix = "特殊.png",
+                                  .count = 56,
+                                  .perRow = 3,
+                                  .rows = 19,
+                                  .pieceW = 200,
+                                  .pieceH = 150,
+                                  .stepEvery = 5,
+                                  .holdPicture = 28,
+                                  .holdSteps = 20,
+                                  .lastPicture = 55,
+                                  .jumpFirst = 12,
+                                  .jumpLast = 43,
+                                  .drawX = -58,
+                                  .drawY = -96,
+                                  .jumpX = 130,
+                                  .jumpY = -192,
+                                  .marksCross = true,
+                                  .effectScale = 2.0,
+                                  .effectX = 120,
+                                  .effectY = 40};
 
 constexpr AttackSheetPlay kPlayCycle{AttackSheetPlay::CYCLE, 0, 0};
 constexpr AttackSheetPlay kPlayOnceOwn{AttackSheetPlay::ONCE_AT_OWN_PACE, 0, 0};
@@ -128,7 +155,10 @@ const UnitRow kUnitTable[] = {
       {14, 4, 4, 4, 6, 6}},
      EFFECT_ICE_MAGIC,
      EFFECT_JACK_SKILL,
-     kPlayCycle},
+     kPlayCycle,
+     {},
+     &kDragonSheet,
+     "範囲内の敵に{damage}ダメージ与えます。残りHPを20％({cost})消費します。"},
     {"ミリア",
      SIDE_ALLY,
      5,
@@ -147,7 +177,10 @@ const UnitRow kUnitTable[] = {
       {5, 5, 3, 3, 6, 6}},
      EFFECT_MIRIA,
      EFFECT_MIRIA,
-     kPlayCycle},
+     kPlayCycle,
+     {},
+     nullptr,
+     "ゴーレム生成用素材を設置します。"},
     {"ハートの女王",
      SIDE_ALLY,
      15,
@@ -185,7 +218,8 @@ const UnitRow kUnitTable[] = {
       {5, 5, 5, 5, 6, 6}},
      EFFECT_SOLDIER,
      EFFECT_SOLDIER,
-     AttackSheetPlay{AttackSheetPlay::ONCE, 5, 4}},
+     AttackSheetPlay{AttackSheetPlay::ONCE, 5, 4},
+     {{4, 0, -30, -30}, {-16, -16, -16, -16}}},
     {"骨兎クラブ", SIDE_ALLY, 10, 2, 2, 6, 1, ATTR_CLUB, 30, 0, 8, -42, kRabbitSheets, EFFECT_RABBIT,
      EFFECT_RABBIT, kPlayCycle},
     {"骨兎スペード", SIDE_ALLY, 10, 2, 2, 6, 1, ATTR_SPADE, 30, 0, 8, -42, kRabbitSheets, EFFECT_RABBIT,
@@ -220,7 +254,11 @@ const UnitRow kUnitTable[] = {
       {4, 4, 14, 14, 6, 6}},
      EFFECT_HEDGEHOG,
      EFFECT_HEDGEHOG,
-     kPlayOnceOwn},
+     kPlayOnceOwn,
+     {},
+     nullptr,
+     "",
+     true},
     {"マッドハッター",
      SIDE_ENEMY,
      20,
@@ -297,7 +335,8 @@ const UnitRow kUnitTable[] = {
       {5, 5, 4, 4, 6, 6}},
      EFFECT_KING,
      EFFECT_KING,
-     kPlayOnceOwn},
+     kPlayOnceOwn,
+     {{-20, -20, -20, -20}, {}}},
     {"シャドウ",
      SIDE_ENEMY,
      5,
@@ -355,13 +394,24 @@ const UnitRow* findRow(const std::string& name) {
   return nullptr;
 }
 
-// Golems have no row: the golem sheets and effect serve them all, except
-// where a golem kind has an effect of its own.
-struct GolemEffect {
+// Golems have no row: the golem sheets, effect and attack shift serve them
+// all; a golem kind of this exact name has its own effect and skill guide.
+struct GolemKind {
   const char* name;
   AttackEffect effect;
+  const char* skillGuide;
 };
-const GolemEffect kGolemEffects[] = {{"ファイアーゴーレム", EFFECT_FIRE}};
+const GolemKind kGolemKinds[] = {
+    {"キノゴーレム", EFFECT_GOLEM, "敵をマヒさせ、2ターンの間移動出来なくします。"},
+    {"フラワーゴーレム", EFFECT_GOLEM, "匂いを出し、周囲8マス以内の敵を引き付けます。"},
+    {"ファイアーゴーレム", EFFECT_FIRE, "ボンバーゴーレムに火をつけ、次のターンに自爆させます。"},
+};
+const GolemKind* findGolemKind(const std::string& name) {
+  for (const GolemKind& g : kGolemKinds)
+    if (name == g.name) return &g;
+  return nullptr;
+}
+const AttackDrawShift kGolemShift{{4, 0, 0, -4}, {-6, 0, 0, -6}};
 
 const SheetRow& sheetsFor(const std::string& name) {
   if (const UnitRow* row = findRow(name)) return row->sheets;
@@ -377,8 +427,7 @@ bool isBoneRabbitName(const std::string& name) { return contains(name, BONE_RABB
 
 AttackEffect attackEffectOf(const std::string& name, bool skill) {
   if (const UnitRow* row = findRow(name)) return skill ? row->skillEffect : row->effect;
-  for (const GolemEffect& g : kGolemEffects)
-    if (name == g.name) return g.effect;
+  if (const GolemKind* g = findGolemKind(name)) return g->effect;
   return isGolemName(name) ? EFFECT_GOLEM : EFFECT_RABBIT;
 }
 
@@ -388,6 +437,26 @@ AttackSheetPlay attackSheetPlayOf(const std::string& name) {
   return kPlayCycle;
 }
 
+void attackDrawShiftOf(const std::string& name, int facing, int& dx, int& dy) {
+  dx = dy = 0;
+  const UnitRow* row = findRow(name);
+  const AttackDrawShift* shift = row != nullptr ? &row->shift : isGolemName(name) ? &kGolemShift : nullptr;
+  if (shift == nullptr || facing < FACING_Y_MINUS || facing > FACING_X_MINUS) return;
+  dx = shift->dx[facing - FACING_Y_MINUS];
+  dy = shift->dy[facing - FACING_Y_MINUS];
+}
+
+const SkillSheet* skillSheetOf(const std::string& name) {
+  const UnitRow* row = findRow(name);
+  return row != nullptr ? row->skillSheet : nullptr;
+}
+
+const char* skillGuideOf(const std::string& name) {
+  if (const UnitRow* row = findRow(name)) return row->skillGuide;
+  if (const GolemKind* g = findGolemKind(name)) return g->skillGuide;
+  return "";
+}
+
 std::vector<UnitSheetCut> unitSheetCuts(const std::string& name) {
   std::vector<UnitSheetCut> cuts;
   const SheetRow& sheets = sheetsFor(name);
@@ -395,7 +464,8 @@ std::vector<UnitSheetCut> unitSheetCuts(const std::string& name) {
     const Cut& c = sheets.cuts[k];
     if (c.suffix != nullptr) cuts.push_back({k, c.suffix, c.count, c.perRow, c.rows, c.w, c.h});
   }
-  if (name == "ジャック") cuts.push_back({-1, "特殊.png", 56, 3, 19, 200, 150});
+  if (const SkillSheet* s = skillSheetOf(name))
+    cuts.push_back({-1, s->suffix, s->count, s->perRow, s->rows, s->pieceW, s->pieceH});
   return cuts;
 }
 
@@ -573,8 +643,11 @@ void Unit::initFromName(const std::string& unitName, bool loadSheets, UnitSheets
                        framesOf(cut.animKind), 0);
     }
   }
-  // The 13-piece back attack plays as 14 pictures.
-  if (unitName == "ハリネズミ") attackBackFrames[13] = attackBackFrames[12];
+  const UnitRow* row = findRow(unitName);
+  if (row != nullptr && row->backAttackRepeatsLast) {
+    const int last = sheets.cuts[ANIM_ATTACK_BACK].count - 1;
+    attackBackFrames[last + 1] = attackBackFrames[last];
+  }
 
   stepX = stepY = 0.0f;
   walking = attacking = hasMoved = hasActed = finished = targeted = crystalActionUsed = 0;

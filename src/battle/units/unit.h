@@ -64,6 +64,29 @@ struct AttackSheetPlay {
   int every = 0, cap = 0;  // ONCE: one picture on every multiple of `every`, held at `cap`
 };
 
+// Where the attack sheet draws from the unit's own offset, by facing
+// (Y_MINUS, X_PLUS, Y_PLUS, X_MINUS): its pictures are cut wider or taller
+// than the idle ones.
+struct AttackDrawShift {
+  int dx[4] = {}, dy[4] = {};
+};
+
+// A kind whose skill plays a sheet of its own (the special sheet) in place of
+// its attack sheet, and how its skill's effect is drawn.
+struct SkillSheet {
+  const char* suffix;
+  int count, perRow, rows, pieceW, pieceH;
+  int stepEvery;               // one picture every this many frames
+  int holdPicture, holdSteps;  // it pauses on this picture for this many steps
+  int lastPicture;             // and stops on this one
+  int jumpFirst, jumpLast;     // these pictures draw over the struck cell
+  int drawX, drawY;            // from the unit's cell point
+  int jumpX, jumpY;            // from the struck cell's point
+  bool marksCross;             // the cursor also marks the four cells around it
+  double effectScale;          // the skill's effect drawn this much larger
+  int effectX, effectY;        // and shifted by this
+};
+
 constexpr int UNIT_SKILL_SLOTS = 10;
 constexpr int UNIT_FRAME_SLOTS = 20;
 constexpr int UNIT_SPECIAL_FRAME_SLOTS = 100;
@@ -156,6 +179,15 @@ bool isBoneRabbitName(const std::string& name);
 AttackEffect attackEffectOf(const std::string& name, bool skill);
 // How the attack sheet of a unit of this name plays.
 AttackSheetPlay attackSheetPlayOf(const std::string& name);
+
+// How far the attack sheet of a unit of this name draws from its offset.
+void attackDrawShiftOf(const std::string& name, int facing, int& dx, int& dy);
+// The skill sheet of a unit of this name, or nullptr when its skill plays
+// its attack sheet.
+const SkillSheet* skillSheetOf(const std::string& name);
+// The guide line of the skill of a unit of this name ("" without one); it may
+// hold "{damage}" and "{cost}", the skill's damage and HP cost.
+const char* skillGuideOf(const std::string& name);
 
 // One sprite sheet a unit of this name loads: the file suffix and the cut.
 struct UnitSheetCut {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -179,6 +181,39 @@ TEST(UnitTable, SheetCuts) {
   EXPECT_TRUE(isGolemName("しまぱんゴーレム"));
   EXPECT_TRUE(isBoneRabbitName("骨兎ジョーカー"));
   EXPECT_FALSE(isBoneRabbitName("ペムリン"));
+}
+
+// Where the attack sheet draws from the unit's offset, by facing (Y_MINUS,
+// X_PLUS, Y_PLUS, X_MINUS): the kinds whose attack pictures are cut wider or
+// taller than their idle ones; every other kind draws at its offset.
+TEST(UnitTable, AttackDrawShift) {
+  struct Shift {
+    const char* name;
+    int dx[4], dy[4];
+  };
+  const Shift shifted[] = {
+      {"ハートの精兵", {4, 0, -30, -30}, {-16, -16, -16, -16}},
+      {"黒のキング", {-20, -20, -20, -20}, {0, 0, 0, 0}},
+      {"キノゴーレム", {4, 0, 0, -4}, {-6, 0, 0, -6}},
+      {"ファイアーゴーレム", {4, 0, 0, -4}, {-6, 0, 0, -6}},
+      {"しまぱんゴーレム", {4, 0, 0, -4}, {-6, 0, 0, -6}},
+  };
+  auto expectShift = [](const std::string& name, const int(&dx)[4], const int(&dy)[4]) {
+    for (int f = FACING_Y_MINUS; f <= FACING_X_MINUS; ++f) {
+      int x = 99, y = 99;
+      attackDrawShiftOf(name, f, x, y);
+      EXPECT_EQ(x, dx[f - FACING_Y_MINUS]) << name << " facing " << f;
+      EXPECT_EQ(y, dy[f - FACING_Y_MINUS]) << name << " facing " << f;
+    }
+  };
+  for (const Shift& s : shifted) expectShift(s.name, s.dx, s.dy);
+  const int none[4] = {0, 0, 0, 0};
+  for (const Row& row : table()) {
+    const std::string name = row.name;
+    const bool listed =
+        std::any_of(std::begin(shifted), std::end(shifted), [&](const Shift& s) { return name == s.name; });
+    if (!listed && !isGolemName(name)) expectShift(name, none, none);
+  }
 }
 
 }  // namespace

@@ -85,8 +85,10 @@ void drawRunningAttackEffect(SimSceneData& d) {
   dxSetDrawBrightness(255, 255, 255);
   dxSetBlendMode(BLEND_ADD, 255);
   const int picture = e.currentPicture();
-  if (d.skillAttack && u.name == "ジャック") {
-    drawRotatedImage(0, e.drawX + 120, e.drawY + 40, 2, 2, 0, picture);  // the dragon at double size
+  const SkillSheet* skill = d.skillAttack ? skillSheetOf(u.name) : nullptr;
+  if (skill != nullptr) {
+    drawRotatedImage(0, e.drawX + skill->effectX, e.drawY + skill->effectY, skill->effectScale,
+                     skill->effectScale, 0, picture);
   } else {
     const int x = static_cast<int>(e.drawX), y = static_cast<int>(e.drawY);
     if (e.mirrored)

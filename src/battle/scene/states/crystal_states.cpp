@@ -7,6 +7,7 @@
 #include "battle/battle_state.h"
 #include "battle/effects/sim_effect_data.h"
 #include "battle/rules/crystals.h"
+#include "battle/scene/acting_unit.h"
 #include "battle/scene/states/state_steps.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
@@ -15,11 +16,6 @@
 namespace {
 
 constexpr int kCrystalBreakRate = 55100;
-
-Unit* actingUnit(SimSceneData& d) {
-  if (d.selectedUnit < 0 || d.selectedUnit >= static_cast<int>(d.units.size())) return nullptr;
-  return d.units[d.selectedUnit];
-}
 
 // The effect store's crystal-break sound, played here at its own rate.
 void playCrystalBreak(SimSceneData& d) {

@@ -5,15 +5,15 @@
 #include "battle/battle_state.h"
 #include "battle/rules/crystals.h"
 #include "battle/rules/golems.h"
+#include "battle/scene/acting_unit.h"
 #include "battle/scene/states/state_steps.h"
 #include "battle/sim_scene_data.h"
 #include "platform/dx.h"
 #include "shell/keys.h"
 
 int updateGolemCreation(SimSceneData& d) {
-  if (d.selectedUnit < 0 || d.selectedUnit >= static_cast<int>(d.units.size()) || d.map == nullptr)
-    return NATURAL;
-  Unit* unit = d.units[d.selectedUnit];
+  Unit* unit = actingUnit(d);
+  if (unit == nullptr || d.map == nullptr) return NATURAL;
   unit->facing = faceToward(d, d.cursorX, d.cursorY);
   const bool onUnit = d.cursorX == unit->cellX && d.cursorY == unit->cellY;
   if (keyPressed(DIK_Z) && !onUnit) {
