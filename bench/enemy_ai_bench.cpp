@@ -39,11 +39,11 @@ struct PhaseField {
   std::vector<MapCell> start;
 
   PhaseField() {
-    d.map = mapFromStage(StageFile()).release();
+    d.map = mapFromStage(StageFile());
     Map& m = *d.map;
     m.chipTable.push_back(new MapChip{-1, 1});
     std::fill(std::begin(m.object), std::end(m.object), -1);
-    d.stageData = new StageData();
+    d.stageData = std::make_unique<StageData>();
     d.stageData->defendedNames = {"ミリア", "", "", "", ""};
     d.stageData->targetNames.assign(5, "");
     // Allies in a loose band across the middle, enemies around them, crystals
@@ -130,7 +130,7 @@ long long runPhase(PhaseField& f, AI&& ai, PhaseTally* tally = nullptr) {
 template <bool Game>
 void BM_EnemyPhaseDecisions(benchmark::State& state) {
   PhaseField f;
-  EnemyAI game(&f.d, f.d.map);
+  EnemyAI game(&f.d, f.d.map.get());
   battletest::ReferenceAI reference{f.d, *f.d.map};
   long long perPhase = 0;
   for (auto _ : state) {

@@ -4,12 +4,15 @@
 #include "platform/dx.h"
 #include "shell/layer.h"
 
+void DeleteLayerAndPicture::operator()(BaseLayer* layer) const {
+  if (layer != nullptr) dxDeleteImage(layer->image, 0);
+  delete layer;
+}
+
 BattleAssets::BattleAssets() = default;
 
 BattleAssets::~BattleAssets() {
   effectData.reset();  // deletes its own sets
-  if (battleStartLayer != nullptr) dxDeleteImage(battleStartLayer->image, 0);
-  delete battleStartLayer;
   for (int font : {panelFont, battleFontSmall, battleFontLarge})
     if (font != -1) dxDeleteHandle(font);
   for (int h : ownedPictures) dxDeleteImage(h, 0);

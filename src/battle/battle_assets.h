@@ -5,12 +5,26 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/units/unit_sheets.h"
 
+class BaseLayer;
 class Layer;
 class SimEffectData;
+
+// Deletes a layer of the battle with the picture the battle loaded for it
+// (a layer leaves its picture to whoever loaded it).
+struct DeleteLayerAndPicture {
+  void operator()(BaseLayer* layer) const;
+};
+template <class L>
+using LayerWithPicture = std::unique_ptr<L, DeleteLayerAndPicture>;
+template <class L, class... Args>
+LayerWithPicture<L> makeLayerWithPicture(Args&&... args) {
+  return LayerWithPicture<L>(new L(std::forward<Args>(args)...));
+}
 
 // Indices of BattleAssets::crystalRangeImages, in load order.
 enum CrystalRangeImage {
@@ -65,7 +79,8 @@ struct BattleAssets {
   int attributeChartImage = -1;
   std::vector<int> effectSounds;
   int markerImage = -1;
-  Layer* battleStartLayer = nullptr;  // owned, in the scene's layer list
+  // The scene's layer list only points at it, for the draw order.
+  LayerWithPicture<Layer> battleStartLayer;
   int hintImage = -1;
   // The result screen's fonts, made at the battle's first frame.
   int battleFontSmall = -1;

@@ -8,13 +8,10 @@
 BattleModel::BattleModel() = default;
 
 BattleModel::~BattleModel() {
+  // Units go through deleteUnit so areaStatuses never holds a freed status.
   for (Unit* u : units) deleteUnit(u);
   units.clear();
   areaStatuses.clear();
-  delete skillExecutor;
-  delete stageData;
-  delete map;
-  delete stageRecord;
 }
 
 int BattleModel::unitAt(int x, int y) const {

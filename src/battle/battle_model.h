@@ -3,6 +3,7 @@
 // It holds no picture handle of its own (a unit's frames are its sheets').
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,8 @@ struct BattleModel : Battlefield {
   // of areaStatuses, which must never point at a freed status).
   void deleteUnit(Unit* unit);
 
-  StageRecord* stageRecord = nullptr;  // owned
-  StageData* stageData = nullptr;      // owned
+  std::unique_ptr<StageRecord> stageRecord;
+  std::unique_ptr<StageData> stageData;
   std::string startScript;
   std::string clearScript;
   std::string afterClearScript;
@@ -42,7 +43,7 @@ struct BattleModel : Battlefield {
   // without knowing it: the one who makes it gives the deleter.
   std::vector<unsigned char> stageEventFlags;
   unsigned char skillAttack = 0;
-  SkillExecutor* skillExecutor = nullptr;  // owned
+  std::unique_ptr<SkillExecutor> skillExecutor;
   int cursorCrystal = -1;
   double aimCos = 0.0, aimSin = 0.0;
   int attackStartFrame = 0;

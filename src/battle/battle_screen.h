@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "battle/battle_assets.h"
+
 class EditorWindow;
 class GameState;
 class ResultScreen;
@@ -20,8 +22,8 @@ struct BattleScreen {
   double scrollX = 0.0, scrollY = 0.0;
   int cursorX = 0, cursorY = 0;
   int guidePage = 0;
-  WindowLayer* guideWindow = nullptr;                                        // owned
-  GameState* gameStates[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};  // owned
+  LayerWithPicture<WindowLayer> guideWindow;
+  std::unique_ptr<GameState> gameStates[5];
   unsigned char optionRequested = 0;
   std::unique_ptr<EditorWindow> paletteWindow;
   std::unique_ptr<EditorWindow> unitDataWindow;
@@ -35,12 +37,12 @@ struct BattleScreen {
   int previewCrystalX = -1, previewCrystalY = -1;
   unsigned char effectFinished = 0;
   int dialogAnswer = -1;
-  int dialogType = -1;                  // no dialog kind has this value
-  WindowLayer* dialogWindow = nullptr;  // owned
+  int dialogType = -1;  // no dialog kind has this value
+  LayerWithPicture<WindowLayer> dialogWindow;
   int crystalMagicStartFrame = 0, golemEffectStartFrame = 0, popupStartFrame = 0;
   int attackSpriteFrame = 0;
-  WindowLayer* victoryWindow = nullptr;  // owned
-  WindowLayer* defeatWindow = nullptr;   // owned
+  LayerWithPicture<WindowLayer> victoryWindow;
+  LayerWithPicture<WindowLayer> defeatWindow;
   // The cell at which the crystal preview last placed its crystal.
   int previewCursorX = 0, previewCursorY = 0;
   unsigned char previewPlaced = 0;

@@ -32,9 +32,9 @@ class RulesTest : public testsupport::PlatformTest {
     for (int& t : stage.terrain)
       if (t == 0) t = 1;
     battle = std::make_unique<SimSceneData>();
-    battle->map = mapFromStage(stage).release();
+    battle->map = mapFromStage(stage);
     battle->map->loadCellTables();
-    battle->stageRecord = new StageRecord("TEST");
+    battle->stageRecord = std::make_unique<StageRecord>("TEST");
     battle->rebuildOccupancy();
   }
   Unit* add(const char* name, int side, int x, int y) {

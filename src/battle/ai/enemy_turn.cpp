@@ -9,7 +9,7 @@
 #include "battle/map/ranges.h"
 #include "battle/units/statuses.h"
 
-EnemyAI enemyAIOf(BattleModel& d) { return EnemyAI(&d, d.map); }
+EnemyAI enemyAIOf(BattleModel& d) { return EnemyAI(&d, d.map.get()); }
 
 namespace {
 

@@ -25,7 +25,7 @@ int attributeDamage(int attack, int attackerAttribute, int targetAttribute) {
 void strikeUnit(BattleModel& d, const Unit& attacker, Unit& target) {
   const int damage = attributeDamage(attacker.attack, attacker.attribute, target.attribute);
   GameStatistics& stats = systemData.statistics;
-  StageRecord* record = d.stageRecord;
+  StageRecord* record = d.stageRecord.get();
   if (target.side == SIDE_ALLY) {
     if (record) record->allyDamage += damage;
     stats.allyDamageTaken += damage;

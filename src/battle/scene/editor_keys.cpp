@@ -123,7 +123,8 @@ void SimSceneController::writeStageFile() {
   std::string path, why;
   if (!editorStagePath(text, path, why)) {
     tellEditor(d, why);
-  } else if (!writeBattleStageFile(d.map, d.units, d.stageRecord, d.stageData, path.c_str(), &why)) {
+  } else if (!writeBattleStageFile(d.map.get(), d.units, d.stageRecord.get(), d.stageData.get(), path.c_str(),
+                                   &why)) {
     tellEditor(d, path + " に書き出せませんでした（" + why + "）。");
   } else {
     tellEditor(d, path + " に書き出しました。");

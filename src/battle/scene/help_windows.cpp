@@ -137,7 +137,7 @@ void SimSceneData::buildConditionWindows() {
   defeatWindow->y = static_cast<int>(600 - defeatWindow->height * defeatWindow->scale);
   victoryWindow->lines = victoryConditionLines(*stageData);
   defeatWindow->lines = defeatConditionLines(*stageData);
-  for (WindowLayer* w : {victoryWindow, defeatWindow}) {
+  for (WindowLayer* w : {victoryWindow.get(), defeatWindow.get()}) {
     w->lineTop = 120;
     w->lineSpacing = 32;
     // A stage whose conditions give no line is asked again every frame: fade

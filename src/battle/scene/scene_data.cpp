@@ -62,20 +62,20 @@ static_assert(sizeof kPortraitFiles / sizeof kPortraitFiles[0] == kUnitPaletteSi
 SimSceneData::SimSceneData(const std::string& stageName) {
   dxResetFonts();
 
-  stageRecord = new StageRecord(stageName);
+  stageRecord = std::make_unique<StageRecord>(stageName);
   if (session().difficulty == 1) stageRecord->name += "_HARD";
   if (session().difficulty == 2) stageRecord->name += "_NIGHTMARE";
   stageRecord->difficulty = session().difficulty;
   stageRecord->playMode = session().playMode;
   stageRecord->unlocked = 1;
-  resultScreen = std::make_unique<ResultScreen>(stageRecord);
+  resultScreen = std::make_unique<ResultScreen>(stageRecord.get());
   resultScreen->titleFrameImage =
       dxLoadImage((kSystemFolder + "称号獲得メッセージ枠(4つまで).png").c_str(), 0);
 
   // The stage file is read once; the map and the settings both come from it.
   StageFile stage;
   const bool read = readStageFile(stageName, stageRecord->difficulty, stage);
-  map = new Map();
+  map = std::make_unique<Map>();
   fillMapFromStage(*map, read ? &stage : nullptr);
   setUpStage(*this, stageName, read ? &stage : nullptr);
 
@@ -99,22 +99,22 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   panelFont = dxCreateFont("りいポップ角 R", 24, 3, FONT_ANTIALIAS, -1, -1, 0, -1);
   window3aImage = loadPicture(kSystemFolder + "p1_window3a.png");
 
-  dialogWindow = new WindowLayer(kSystemFolder + "p1_window3.png", 300, 200, 230, 100);
+  dialogWindow = makeLayerWithPicture<WindowLayer>(kSystemFolder + "p1_window3.png", 300, 200, 230, 100);
   dialogWindow->titleSize = 24;
   dialogWindow->lineSize = 32;
-  guideWindow = new WindowLayer(kSystemFolder + "説明ウィンドウ.png", 0, 24, 800, 56);
+  guideWindow = makeLayerWithPicture<WindowLayer>(kSystemFolder + "説明ウィンドウ.png", 0, 24, 800, 56);
   guideWindow->titleSize = 24;
   guideWindow->lineX = 30;
   guideWindow->lineTop = 16;
 
   loadSheet(kSystemFolder + "command_cursol.png", 4, 4, 1, 60, 60, cursorFrames);
 
-  gameStates[STATE_SLOT_NATURAL] = new SimNaturalState(this);
-  gameStates[STATE_SLOT_MOVE_CHOICE] = new SimMoveChoiceState(this);
-  gameStates[STATE_SLOT_ATTACK_CHOICE] = new SimAttackChoiceState(this);
-  gameStates[STATE_SLOT_ATTACK] = new SimAttackState(this);
-  gameStates[STATE_SLOT_UNIT_MENU] = new SimUnitMenuState(this);
-  skillExecutor = new SkillExecutor();
+  gameStates[STATE_SLOT_NATURAL] = std::make_unique<SimNaturalState>(this);
+  gameStates[STATE_SLOT_MOVE_CHOICE] = std::make_unique<SimMoveChoiceState>(this);
+  gameStates[STATE_SLOT_ATTACK_CHOICE] = std::make_unique<SimAttackChoiceState>(this);
+  gameStates[STATE_SLOT_ATTACK] = std::make_unique<SimAttackState>(this);
+  gameStates[STATE_SLOT_UNIT_MENU] = std::make_unique<SimUnitMenuState>(this);
+  skillExecutor = std::make_unique<SkillExecutor>();
 
   conditionsShown = 0;
   effectFinished = 0;
@@ -160,12 +160,12 @@ SimSceneData::SimSceneData(const std::string& stageName) {
   enemyTurn = 0;
   magicWaitUnit = -1;
 
-  victoryWindow = new WindowLayer(kSystemFolder + "勝利条件.png", 0, 0, 463, 216);
-  defeatWindow = new WindowLayer(kSystemFolder + "敗北条件.png", 0, 0, 463, 216);
+  victoryWindow = makeLayerWithPicture<WindowLayer>(kSystemFolder + "勝利条件.png", 0, 0, 463, 216);
+  defeatWindow = makeLayerWithPicture<WindowLayer>(kSystemFolder + "敗北条件.png", 0, 0, 463, 216);
 
-  battleStartLayer = new Layer();
+  battleStartLayer = makeLayerWithPicture<Layer>();
   battleStartLayer->setImage("Resource/画像/背景/BATTLE_START.png");
-  layers.push_back(battleStartLayer);
+  layers.push_back(battleStartLayer.get());
   battleStartLayer->alpha = 0;
   battleStartLayer->width = 800;
   battleStartLayer->height = 272;

@@ -101,7 +101,7 @@ void SimSceneController::update() {
       if (d.victoryWindow->lines.empty()) d.buildConditionWindows();
       if (keyCount(DIK_Z) != 1) return;
       d.conditionsShown = 1;
-      for (WindowLayer* w : {d.victoryWindow, d.defeatWindow}) {
+      for (WindowLayer* w : {d.victoryWindow.get(), d.defeatWindow.get()}) {
         w->alpha = 255;
         w->addTween(0, 500, TWEEN_ALPHA);
       }
@@ -205,19 +205,19 @@ int SimSceneController::runBattleState() {
   }
   switch (mode) {
     case NATURAL:
-      currentGameState = d.gameStates[STATE_SLOT_NATURAL];
+      currentGameState = d.gameStates[STATE_SLOT_NATURAL].get();
       break;
     case MOVE_CHOICE:
-      currentGameState = d.gameStates[STATE_SLOT_MOVE_CHOICE];
+      currentGameState = d.gameStates[STATE_SLOT_MOVE_CHOICE].get();
       break;
     case MENU:
-      currentGameState = d.gameStates[STATE_SLOT_UNIT_MENU];
+      currentGameState = d.gameStates[STATE_SLOT_UNIT_MENU].get();
       break;
     case ATTACK_CHOICE:
-      currentGameState = d.gameStates[STATE_SLOT_ATTACK_CHOICE];
+      currentGameState = d.gameStates[STATE_SLOT_ATTACK_CHOICE].get();
       break;
     case ATTACK:
-      currentGameState = d.gameStates[STATE_SLOT_ATTACK];
+      currentGameState = d.gameStates[STATE_SLOT_ATTACK].get();
       break;
     default:
       break;

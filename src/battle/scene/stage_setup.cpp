@@ -6,7 +6,7 @@
 #include "shell/session.h"
 
 void setUpStage(SimSceneData& battle, const std::string& stageName, const StageFile* stage) {
-  auto* data = new StageData();
+  auto data = std::make_unique<StageData>();
   data->setDefaults();
   battle.afterClearScript.clear();
   battle.startScript.clear();
@@ -43,10 +43,9 @@ void setUpStage(SimSceneData& battle, const std::string& stageName, const StageF
     if (row.fog != nullptr) battle.fogImage = battle.loadPicture(row.fog);
     if (row.brightness != 0 && battle.map != nullptr)
       battle.map->brightness = battle.map->normalBrightness = row.brightness;
-    applyStageRules(stageName, battle.map, battle.units);
+    applyStageRules(stageName, battle.map.get(), battle.units);
   }
-  delete battle.stageData;
-  battle.stageData = data;
+  battle.stageData = std::move(data);
   dxLogText("StageData初期化完了\n");
 }
 

@@ -4,6 +4,7 @@
 // or a skill sees no more of the battle than this.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 class Map;
@@ -11,8 +12,9 @@ struct Unit;
 class UnitState;
 
 struct Battlefield {
-  Map* map = nullptr;        // owned by the battle model
-  std::vector<Unit*> units;  // owned by the battle model, in creation order
+  std::unique_ptr<Map> map;
+  // In creation order; the battle model deletes them (BattleModel::deleteUnit).
+  std::vector<Unit*> units;
   int selectedUnit = -1;
   // The statuses with an area (charm, lit fuse), for the AI and the draw;
   // each is owned by its unit.

@@ -475,9 +475,7 @@ Unit::Unit(const std::string& unitName) { initFromName(unitName); }
 
 Unit::Unit(const std::string& unitName, bool loadSheets) { initFromName(unitName, loadSheets); }
 
-Unit::~Unit() {
-  for (UnitCommand* c : commands) delete c;
-}
+Unit::~Unit() = default;
 
 int* Unit::framesOf(int animKind) {
   switch (animKind) {
@@ -502,7 +500,6 @@ void Unit::removeCommand(const std::string& commandName) {
   auto it = commands.begin();
   while (it != commands.end()) {
     if ((*it)->name == commandName) {
-      delete *it;
       it = commands.erase(it);
     } else {
       ++it;
@@ -512,7 +509,7 @@ void Unit::removeCommand(const std::string& commandName) {
 
 bool Unit::hasCommand(const std::string& commandName) const {
   return std::any_of(commands.begin(), commands.end(),
-                     [&](const UnitCommand* c) { return c->name == commandName; });
+                     [&](const std::unique_ptr<UnitCommand>& c) { return c->name == commandName; });
 }
 
 void Unit::initFromName(const std::string& unitName, bool loadSheets, UnitSheets* library) {
@@ -530,7 +527,6 @@ void Unit::initFromName(const std::string& unitName, bool loadSheets, UnitSheets
   alpha = 255;
   side = SIDE_ALLY;
   leavesCorpse = 1;
-  for (UnitCommand* c : commands) delete c;
   commands.clear();
   damagePopups.clear();
   statuses.clear();
@@ -542,7 +538,7 @@ void Unit::initFromName(const std::string& unitName, bool loadSheets, UnitSheets
   offsetY = kUnitDrawOffsetY;
 
   auto add = [this](const char* commandName, int kind) {
-    commands.push_back(new UnitCommand{commandName, kind});
+    commands.push_back(std::make_unique<UnitCommand>(UnitCommand{commandName, kind}));
   };
   add("移動", CMD_MOVE);
   add("攻撃", CMD_ACTION);

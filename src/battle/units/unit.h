@@ -3,6 +3,7 @@
 // the rest of the battle recognises units by that name.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,7 @@ class UnitState;
 class UnitSheets;
 
 struct Unit : MapObject {
-  std::vector<UnitCommand*> commands;  // owned, in menu order
+  std::vector<std::unique_ptr<UnitCommand>> commands;  // in menu order
   int side = SIDE_ALLY;
   int attribute = ATTR_NONE;
   std::string name;

@@ -21,15 +21,15 @@ struct Field {
   SimSceneData d;
   Map& m;
 
-  Field() : m(*(d.map = mapFromStage(StageFile()).release())) {
+  Field() : m(*(d.map = mapFromStage(StageFile()))) {
     m.chipTable.push_back(new MapChip{-1, 1});
     m.chipTable.push_back(new MapChip{-1, COST_IMPASSABLE});
     m.chipTable.push_back(new MapChip{-1, 2});
     std::fill(std::begin(m.object), std::end(m.object), -1);
-    d.stageData = new StageData();
+    d.stageData = std::make_unique<StageData>();
     d.stageData->defendedNames.assign(5, "");
     d.stageData->targetNames.assign(5, "");
-    d.stageRecord = new StageRecord("STAGE1");
+    d.stageRecord = std::make_unique<StageRecord>("STAGE1");
   }
 
   Unit* unit(const char* name, int side, int x, int y, int hp = 5, int move = 5, int range = 2) {

@@ -45,7 +45,7 @@ TEST(Map, TakesTheMapPartAndComputesBarriers) {
 
 class Occupancy : public ::testing::Test {
  protected:
-  Occupancy() { battle.map = mapFromStage(StageFile()).release(); }
+  Occupancy() { battle.map = mapFromStage(StageFile()); }
   Unit* addUnit(const char* name, int x, int y, int side) {
     auto* u = new Unit(name, false);
     u->cellX = x;
@@ -95,7 +95,7 @@ using CellTables = testsupport::PlatformTest;
 
 TEST_F(CellTables, FootprintsOfTheLoadedTable) {
   SimSceneData battle;
-  battle.map = mapFromStage(StageFile()).release();
+  battle.map = mapFromStage(StageFile());
   battle.map->loadCellTables();
   ASSERT_EQ(battle.map->chipTable.size(), static_cast<size_t>(CHIP_COUNT));
   ASSERT_EQ(battle.map->objectTable.size(), static_cast<size_t>(OBJECT_COUNT));

@@ -350,11 +350,11 @@ TEST_F(BattleScene, MenuCommandsLeadToTheirStates) {
   for (const Case& c : cases) {
     u.skills[0] = c.skill;
     u.undoCell.x = u.undoCell.y = 7;
-    for (UnitCommand* cmd : u.commands) delete cmd;
     u.commands.clear();
     // Four lines, the command on the first; the others always available.
-    u.commands.push_back(new UnitCommand{c.name, c.kind});
-    for (int i = 0; i < 3; ++i) u.commands.push_back(new UnitCommand{"待機", CMD_WAIT});
+    u.commands.push_back(std::make_unique<UnitCommand>(UnitCommand{c.name, c.kind}));
+    for (int i = 0; i < 3; ++i)
+      u.commands.push_back(std::make_unique<UnitCommand>(UnitCommand{"待機", CMD_WAIT}));
     u.hasMoved = c.moved;
     u.hasActed = c.acted;
     u.crystalActionUsed = 0;

@@ -375,7 +375,7 @@ TEST_F(SystemMenu, ConditionWindowsStandInOppositeCornersAndFadeIn) {
   EXPECT_EQ(d.victoryWindow->y, 0);
   EXPECT_EQ(d.defeatWindow->x, 800 - 463);
   EXPECT_EQ(d.defeatWindow->y, 600 - 216);
-  for (WindowLayer* w : {d.victoryWindow, d.defeatWindow}) {
+  for (WindowLayer* w : {d.victoryWindow.get(), d.defeatWindow.get()}) {
     EXPECT_FALSE(w->lines.empty());
     EXPECT_EQ(w->lineTop, 120);
     EXPECT_EQ(w->lineSpacing, 32);

@@ -79,12 +79,11 @@ TEST_F(DemoContent, EveryStageReadsAndCanBeWon) {
     defeatTypes.insert(st.defeatType);
 
     // Occupied cells: objects' footprints and crystals.
-    Map map;
-    fillMapFromStage(map, stage);
     SimSceneData probe;
-    probe.map = &map;
+    probe.map = std::make_unique<Map>();
+    Map& map = *probe.map;
+    fillMapFromStage(map, stage);
     probe.rebuildOccupancy();
-    probe.map = nullptr;
     int allies = 0, enemies = 0;
     std::set<std::pair<int, int>> cells;
     for (const StageUnitRecord& u : stage.units) {
@@ -216,7 +215,7 @@ TEST_F(DemoPictures, MapRangeAndUnitPicturesLoad) {
   ASSERT_TRUE(std::filesystem::is_directory(CONTENT_DIR));
   testsupport::ChangeDir cd(CONTENT_DIR);
   SimSceneData battle;
-  battle.map = mapFromStage(StageFile()).release();
+  battle.map = mapFromStage(StageFile());
   battle.map->loadCellTables();
   dxSetAsyncLoad(0);
   for (int i = 1; i < CHIP_COUNT; ++i) EXPECT_NE(battle.map->chipTable[i]->image, -1) << i;

@@ -35,9 +35,9 @@ class StageSetup : public ::testing::Test {
   std::unique_ptr<SimSceneData> build(const std::string& name, int difficulty = 0) {
     testsupport::ChangeDir cd(dir.path());
     auto battle = std::make_unique<SimSceneData>();
-    battle->stageRecord = new StageRecord(name);
+    battle->stageRecord = std::make_unique<StageRecord>(name);
     battle->stageRecord->difficulty = difficulty;
-    battle->map = new Map();
+    battle->map = std::make_unique<Map>();
     readStageMap(*battle->map, name, difficulty);
     setUpStage(*battle, name);
     return battle;

@@ -359,8 +359,8 @@ TEST(StageWriter, BattleReadsBackTheSame) {
   testsupport::ChangeDir cd(dir.path());
 
   SimSceneData battle;
-  battle.stageRecord = new StageRecord("RT");
-  battle.map = new Map();
+  battle.stageRecord = std::make_unique<StageRecord>("RT");
+  battle.map = std::make_unique<Map>();
   readStageMap(*battle.map, "RT", 0);
   setUpStage(battle, "RT");
   ASSERT_TRUE(battle.map->fileLoaded);
@@ -373,14 +373,14 @@ TEST(StageWriter, BattleReadsBackTheSame) {
   // Changes made in play are saved as part of the stage.
   battle.units[1]->hp = 4;
   battle.map->object[(20 * 80) + 15] = 19;
-  ASSERT_TRUE(writeBattleStageFile(battle.map, battle.units, battle.stageRecord, battle.stageData,
-                                   "ExStageData.bin"));
+  ASSERT_TRUE(writeBattleStageFile(battle.map.get(), battle.units, battle.stageRecord.get(),
+                                   battle.stageData.get(), "ExStageData.bin"));
   StageFile back;
   std::string fault;
   const Bytes b = testsupport::readFile("ExStageData.bin");
   ASSERT_TRUE(parseStageFile(b.data(), b.size(), back, fault)) << fault;
   const StageFile expect =
-      stageFileFromBattle(battle.map, battle.units, battle.stageRecord, battle.stageData);
+      stageFileFromBattle(battle.map.get(), battle.units, battle.stageRecord.get(), battle.stageData.get());
   EXPECT_EQ(back.units[1].hp, 4);
   EXPECT_EQ(back.object[20 * 80 + 15], 19);
   EXPECT_EQ(back.crystals, expect.crystals);

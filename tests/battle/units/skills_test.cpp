@@ -20,8 +20,8 @@ class Skills : public ::testing::Test {
   void SetUp() override {
     testsupport::startHeadlessRun();
     d = std::make_unique<SimSceneData>();
-    d->map = mapFromStage(StageFile()).release();
-    d->skillExecutor = new SkillExecutor();
+    d->map = mapFromStage(StageFile());
+    d->skillExecutor = std::make_unique<SkillExecutor>();
   }
 
   Unit* add(const char* name, int side, int x, int y, int hp = 10) {

@@ -11,7 +11,7 @@ namespace {
 
 std::vector<std::string> commandNames(const Unit& u) {
   std::vector<std::string> out;
-  for (const UnitCommand* c : u.commands) out.push_back(c->name);
+  for (const auto& c : u.commands) out.push_back(c->name);
   return out;
 }
 
