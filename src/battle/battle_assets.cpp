@@ -4,11 +4,6 @@
 #include "platform/dx.h"
 #include "shell/layer.h"
 
-void DeleteLayerAndPicture::operator()(BaseLayer* layer) const {
-  if (layer != nullptr) dxDeleteImage(layer->image, 0);
-  delete layer;
-}
-
 BattleAssets::BattleAssets() = default;
 
 BattleAssets::~BattleAssets() {

@@ -5,26 +5,13 @@
 
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "battle/layer_with_picture.h"
 #include "battle/units/unit_sheets.h"
 
-class BaseLayer;
 class Layer;
 class SimEffectData;
-
-// Deletes a layer of the battle with the picture the battle loaded for it
-// (a layer leaves its picture to whoever loaded it).
-struct DeleteLayerAndPicture {
-  void operator()(BaseLayer* layer) const;
-};
-template <class L>
-using LayerWithPicture = std::unique_ptr<L, DeleteLayerAndPicture>;
-template <class L, class... Args>
-LayerWithPicture<L> makeLayerWithPicture(Args&&... args) {
-  return LayerWithPicture<L>(new L(std::forward<Args>(args)...));
-}
 
 // Indices of BattleAssets::crystalRangeImages, in load order.
 enum CrystalRangeImage {

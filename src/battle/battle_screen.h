@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "battle/battle_assets.h"
+#include "battle/layer_with_picture.h"
 
 class EditorWindow;
 class GameState;
