@@ -112,14 +112,16 @@ int nativeRateOf(const std::vector<unsigned char>& b) {
 // The game's sounds and music are WAV, Ogg Vorbis or MP3. Anything else is
 // refused before the mixer guesses at it: its guess falls back to tracker
 // and MIDI decoders the game never needs, and those are a hostile file's
-// easiest way in. The tests are the mixer's own for these three kinds.
+// easiest way in.
 bool knownSoundFormat(const std::vector<unsigned char>& b) {
   auto starts = [&b](size_t at, const char* magic, size_t n) {
     return b.size() >= at + n && std::equal(b.begin() + at, b.begin() + at + n, magic);
   };
   if (starts(0, "RIFF", 4) && starts(8, "WAVE", 4)) return true;
   if (starts(0, "OggS", 4) || starts(0, "ID3", 3)) return true;
-  return b.size() >= 2 && b[0] == 0xFF && (b[1] & 0xFE) == 0xFA;  // an MPEG-1 layer III frame
+  // An MPEG layer III frame of any version (1, 2 or 2.5; not the reserved one).
+  return b.size() >= 2 && b[0] == 0xFF && (b[1] & 0xE0) == 0xE0 && (b[1] & 0x18) != 0x08 &&
+         (b[1] & 0x06) == 0x02;
 }
 
 // Music is streamed, so a WAV is checked up front the way the sound loader

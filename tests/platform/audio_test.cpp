@@ -319,7 +319,12 @@ TEST_F(AudioTest, OnlyWavOggAndMp3AreDecoded) {
   writeAll("d.aiff", aiff);
   EXPECT_EQ(dxLoadSound("d.aiff", 1, -1), -1);
   EXPECT_EQ(dxPlayMusic("d.aiff", PLAY_BACKGROUND), -1);
-  for (const char* good : {"a.wav", "c.mp3"}) {
+  // 22050 Hz comes out as MPEG-2 layer III frames, which have their own sync bits.
+  ASSERT_TRUE(encode::writeMp3("e.mp3", 22050, 1, tone(22050, 1, 0.5, 440)));
+  const std::vector<unsigned char> mpeg2 = readAll("e.mp3");
+  ASSERT_GE(mpeg2.size(), 2u);
+  ASSERT_EQ(mpeg2[1] & 0x18, 0x10) << "not an MPEG-2 frame";
+  for (const char* good : {"a.wav", "c.mp3", "e.mp3"}) {
     EXPECT_NE(dxLoadSound(good, 1, -1), -1) << good;
     EXPECT_EQ(dxPlayMusic(good, PLAY_BACKGROUND), 0) << good;
     dxStopMusic();
