@@ -22,12 +22,14 @@ int fuzz::sound(const uint8_t* data, size_t size) {
     check(platform::audio::soundInfo(handle, info), "sound: a loaded sound is not in the mixer");
     check(info.frames > 0, "sound: a loaded sound holds no sound");
     check(info.nativeRate >= 1000 && info.nativeRate <= 384000, "sound: a rate outside what plays");
-    // The mixer runs the voices by hand, over the end of the sound.
+    // The mixer runs the voices by hand for a moment: at the fastest rate and
+    // a short sound that is over its end. A longer mix only repeats the same
+    // steps (it was three quarters of each run's time).
     platform::audio::freezeOutput(true);
     dxSetSoundFrequency(size > 0 ? 8000 + data[0] * 300 : 0, handle);
     dxPlaySound(handle, size > 1 && (data[1] & 1) ? PLAY_LOOP : PLAY_BACKGROUND, 1);
-    std::vector<int16_t> out(2 * 4096);
-    for (int i = 0; i < 4; ++i) platform::audio::mix(out.data(), 4096);
+    std::vector<int16_t> out(2 * 512);
+    for (int i = 0; i < 2; ++i) platform::audio::mix(out.data(), 512);
     platform::audio::freezeOutput(false);
     dxDeleteSound(handle);
   }

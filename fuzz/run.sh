@@ -8,8 +8,11 @@
 # <fuzz build>/found/<target>/, never into the tree (`make fuzz-corpus` merges
 # it there). Runs each target for [seconds] (default 60), [jobs] at a time
 # (default 4), with the libFuzzer flags of FUZZ_FLAGS added (FUZZ_TARGETS
-# picks targets). --smoke: a few
-# seconds each, no normal build needed (CI). BUILD_JOBS: compile jobs (4).
+# picks targets). FUZZ_WORKERS runs a target as several fuzzer processes
+# sharing one corpus, e.g. "3" for every target or "script:6 font:6 *:2"; the
+# runs then sum over them. FUZZ_RUNS stops a target after that many runs in
+# all, shared by its workers. --smoke: a
+# few seconds each, no normal build needed (CI). BUILD_JOBS: compile jobs (4).
 # Any crash, leak, timeout or UB fails with the reproducer in fuzz-out/<target>/.
 set -euo pipefail
 smoke=0
@@ -83,6 +86,20 @@ maxlen() {
   esac
 }
 
+# How many fuzzer processes a target gets (FUZZ_WORKERS, see above).
+workers() {
+  local w=1 item
+  for item in ${FUZZ_WORKERS:-1}; do
+    case "$item" in
+      "$1":*) w="${item#*:}"; break ;;
+      "*":*) w="${item#*:}" ;;
+      *:*) ;;
+      *) w="$item" ;;
+    esac
+  done
+  echo "$w"
+}
+
 out="$here/fuzz-out"
 mkdir -p "$out"
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:suppressions=$here/fuzz/asan.supp"
@@ -101,15 +118,27 @@ for t in "${targets[@]}"; do
   # FUZZ_FLAGS: more libFuzzer flags for every target (e.g. -runs=10000000).
   read -ra more <<< "${FUZZ_FLAGS:-}"
   extra+=("${more[@]}")
+  workers="$(workers "$t")"
+  [ -n "${FUZZ_RUNS:-}" ] && extra+=(-runs=$(((FUZZ_RUNS + workers - 1) / workers)))
   ( rc=0
-    "$fuzzbuild/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-      -max_len="$(maxlen "$t")" -timeout=20 -print_final_stats=1 "${extra[@]}" \
-      -artifact_prefix="$out/$t/" "$fuzzbuild/found/$t" "$here/fuzz/corpus/$t" "${regressions[@]}" "$seeds/$t" \
-      > "$out/$t.log" 2>&1 || rc=$?
-    # Runs, speed and coverage (edges and features of our code) at the end.
-    stat() { sed -n "s/^stat::$1: *//p" "$out/$t.log" | tail -n 1; }
-    cov="$(grep -Eo 'cov: [0-9]+ ft: [0-9]+' "$out/$t.log" | tail -n 1 || true)"
-    echo "fuzz_$t: exit $rc, $(stat number_of_executed_units) runs, $(stat average_exec_per_sec) exec/s, ${cov:-no coverage line}"
+    args=(-max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len="$(maxlen "$t")"
+      -timeout=20 -print_final_stats=1 "${extra[@]}" -artifact_prefix="$out/$t/"
+      "$fuzzbuild/found/$t" "$here/fuzz/corpus/$t" "${regressions[@]}" "$seeds/$t")
+    if (( workers > 1 )); then
+      # Each worker logs to fuzz-<n>.log in the folder it starts in.
+      (cd "$out/$t" && "$fuzzbuild/fuzz/fuzz_$t" -jobs="$workers" -workers="$workers" "${args[@]}") \
+        > "$out/$t.log" 2>&1 || rc=$?
+      logs=("$out/$t"/fuzz-*.log)
+    else
+      "$fuzzbuild/fuzz/fuzz_$t" "${args[@]}" > "$out/$t.log" 2>&1 || rc=$?
+      logs=("$out/$t.log")
+    fi
+    # Runs (summed over the workers), speed and coverage at the end.
+    runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "${logs[@]}" | awk '{n += $1} END {print n + 0}' || true)"
+    speed="$(sed -n 's/^stat::average_exec_per_sec: *//p' "${logs[@]}" | awk '{n += $1} END {print n + 0}' || true)"
+    cov="$(cat "${logs[@]}" | grep -Eo 'cov: [0-9]+ ft: [0-9]+' | sort -t' ' -k2,2n | tail -n 1 || true)"
+    (( rc == 0 )) && grep -qs '^==[0-9]*==ERROR\|^SUMMARY: ' "${logs[@]}" && rc=1
+    echo "fuzz_$t: exit $rc, $runs runs, $speed exec/s, ${cov:-no coverage line}, $workers worker(s)"
     exit $rc
   ) &
   pids+=($!)
