@@ -1,6 +1,9 @@
+// The battle's assets: the pictures, sheets, sounds and fonts it loads, and
+// the layers that own a picture, all freed with their owner.
 #include "battle/battle_assets.h"
 
 #include "battle/effects/sim_effect_data.h"
+#include "battle/layer_with_picture.h"
 #include "platform/dx.h"
 #include "shell/layer.h"
 
@@ -27,4 +30,9 @@ void BattleAssets::loadSheet(const std::string& path, int count, int perRow, int
 
 void BattleAssets::keepPicture(int handle) {
   if (handle != -1 && handle != 0) ownedPictures.push_back(handle);
+}
+
+void DeleteLayerAndPicture::operator()(BaseLayer* layer) const {
+  if (layer != nullptr) dxDeleteImage(layer->image, 0);
+  delete layer;
 }

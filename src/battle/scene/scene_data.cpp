@@ -2,10 +2,12 @@
 // operations the player's states share.
 #include <string>
 
+#include "battle/battle_screen.h"
 #include "battle/battle_state.h"
 #include "battle/editor/editor_window.h"
 #include "battle/effects/sim_effect_data.h"
 #include "battle/map/ranges.h"
+#include "battle/results/result_screen.h"
 #include "battle/rules/upkeep.h"
 #include "battle/scene/stage_setup.h"
 #include "battle/sim_scene_data.h"
@@ -280,4 +282,20 @@ int SimSceneData::updateUnitMove() {
   cursorY = unit.cellY;
   rebuildOccupancy();
   return NATURAL;
+}
+
+// ------------------------------------------------------------- lifetimes
+// The scene data and the screen state it holds free what they own.
+SimSceneData::SimSceneData() = default;
+
+SimSceneData::~SimSceneData() {
+  // The layers are the screen's and the assets'; the scene's list only points at them.
+  layers.clear();
+  resultScreen.reset();  // it points at the record
+}
+
+BattleScreen::BattleScreen() = default;
+
+BattleScreen::~BattleScreen() {
+  if (textInput != 0) dxDeleteTextInput(textInput);
 }

@@ -5,10 +5,10 @@
 struct SimSceneData;
 struct Unit;
 
-// The enemy phase (enemy_turn_state.cpp): the cursor follows the enemy that acts.
+// The enemy phase: the cursor follows the enemy that acts.
 int updateEnemyTurn(SimSceneData& data);
 
-// The crystal states (crystal_states.cpp): setting a crystal next to the
+// The crystal states: setting a crystal next to the
 // unit, choosing a crystal to throw, and the start of crystal magic.
 int updateCrystalPlacement(SimSceneData& data);
 int updateCrystalShiftChoice(SimSceneData& data);
@@ -18,8 +18,8 @@ void placeCrystalAt(SimSceneData& data, int x, int y);
 // cursor, taken away.
 void removeCursorCrystal(SimSceneData& data);
 
-// Golem creation and revival (golem_state.cpp).
+// Golem creation and revival.
 int updateGolemCreation(SimSceneData& data);
 
-// One frame of the attacker's effect (attack_state.cpp).
+// One frame of the attacker's effect.
 void playAttackEffect(SimSceneData& data, const Unit& attacker);
