@@ -24,6 +24,15 @@
 
 #include "battle/map/map.h"
 
+bool LinkSet::contains(int k) const { return std::binary_search(begin(), end(), k); }
+
+void LinkSet::insert(int k) {
+  if (contains(k)) return;
+  auto copy = std::make_shared<std::vector<int>>(list());
+  copy->insert(std::lower_bound(copy->begin(), copy->end(), k), k);
+  members = std::move(copy);
+}
+
 namespace {
 
 using Column = unsigned __int128;  // bit y = row y of one column

@@ -2,7 +2,6 @@
 // and drawing treat it like any other thing on the map.
 #pragma once
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -31,15 +30,10 @@ class LinkSet {
   const_iterator end() const { return list().end(); }
   size_t size() const { return list().size(); }
   bool empty() const { return list().empty(); }
-  bool contains(int k) const { return std::binary_search(begin(), end(), k); }
+  bool contains(int k) const;
   size_t count(int k) const { return contains(k) ? 1 : 0; }
   void clear() { members.reset(); }
-  void insert(int k) {
-    if (contains(k)) return;
-    auto copy = std::make_shared<std::vector<int>>(list());
-    copy->insert(std::lower_bound(copy->begin(), copy->end(), k), k);
-    members = std::move(copy);
-  }
+  void insert(int k);
   bool operator==(const LinkSet& other) const { return list() == other.list(); }
 
  private:
