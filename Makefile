@@ -43,7 +43,8 @@ bench: build
 
 # Seeds come from fuzz/corpus/, fuzz/regressions/, fuzz_seeds and the
 # generated content of the normal build; the smoke run needs no normal build.
-# FUZZ_FLAGS adds libFuzzer flags (e.g. FUZZ_FLAGS=-runs=10000000).
+# FUZZ_FLAGS adds libFuzzer flags; FUZZ_WORKERS gives a target several processes on one
+# corpus ("4", or "script:6 *:2"); FUZZ_RUNS stops a target after that many runs in all.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 4
 fuzz: build
