@@ -100,6 +100,17 @@ workers() {
   echo "$w"
 }
 
+# An input gets 20 s of its own; when more fuzzer processes run at once than
+# there are cores, each gets a share of one, so the limit grows with the share
+# (a slow input is then still told from a stall).
+procs=0
+for t in "${targets[@]}"; do procs=$((procs + $(workers "$t"))); done
+at_once=$((jobs < ${#targets[@]} ? jobs : ${#targets[@]}))
+procs=$(((procs * at_once + ${#targets[@]} - 1) / ${#targets[@]}))
+cores="$(nproc)"
+timeout=$((20 * ((procs + cores - 1) / cores)))
+(( timeout < 20 )) && timeout=20
+
 out="$here/fuzz-out"
 mkdir -p "$out"
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:suppressions=$here/fuzz/asan.supp"
@@ -122,7 +133,7 @@ for t in "${targets[@]}"; do
   [ -n "${FUZZ_RUNS:-}" ] && extra+=(-runs=$(((FUZZ_RUNS + workers - 1) / workers)))
   ( rc=0
     args=(-max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len="$(maxlen "$t")"
-      -timeout=20 -print_final_stats=1 "${extra[@]}" -artifact_prefix="$out/$t/"
+      -timeout="$timeout" -print_final_stats=1 "${extra[@]}" -artifact_prefix="$out/$t/"
       "$fuzzbuild/found/$t" "$here/fuzz/corpus/$t" "${regressions[@]}" "$seeds/$t")
     if (( workers > 1 )); then
       # Each worker logs to fuzz-<n>.log in the folder it starts in.
