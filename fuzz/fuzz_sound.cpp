@@ -22,9 +22,9 @@ int fuzz::sound(const uint8_t* data, size_t size) {
     check(platform::audio::soundInfo(handle, info), "sound: a loaded sound is not in the mixer");
     check(info.frames > 0, "sound: a loaded sound holds no sound");
     check(info.nativeRate >= 1000 && info.nativeRate <= 384000, "sound: a rate outside what plays");
-    // The mixer runs the voices by hand for a moment: at the fastest rate and
-    // a short sound that is over its end. A longer mix only repeats the same
-    // steps (it was three quarters of each run's time).
+    // The mixer runs the voices by hand for a moment: long enough to take a
+    // short sound past its end at the higher rates. A longer mix only repeats
+    // the same steps (it was three quarters of each run's time).
     platform::audio::freezeOutput(true);
     dxSetSoundFrequency(size > 0 ? 8000 + data[0] * 300 : 0, handle);
     dxPlaySound(handle, size > 1 && (data[1] & 1) ? PLAY_LOOP : PLAY_BACKGROUND, 1);
