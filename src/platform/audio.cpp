@@ -125,15 +125,20 @@ bool knownSoundFormat(const std::vector<unsigned char>& b) {
 }
 
 // Music is streamed, so a WAV is checked up front the way the sound loader
-// checks it: a data chunk with sound in it that the file really holds.
+// checks it: a data chunk with sound in it that the file really holds. The
+// music loader reads every chunk to the end of the file and takes the last
+// format it meets, so a format after the data is checked as well.
 bool wavWhole(const std::vector<unsigned char>& b) {
   if (b.size() < 12 || !std::equal(b.begin(), b.begin() + 4, "\x52\x49\x46\x46")) return true;
+  bool sound = false;  // the first data chunk decides
   size_t at = 12;
   while (at + 8 <= b.size()) {
     size_t size = static_cast<size_t>(b[at + 4]) | static_cast<size_t>(b[at + 5]) << 8 |
                   static_cast<size_t>(b[at + 6]) << 16 | static_cast<size_t>(b[at + 7]) << 24;
-    if (std::equal(b.begin() + at, b.begin() + at + 4, "\x64\x61\x74\x61"))  // "data"
-      return size > 0 && size <= b.size() - at - 8;
+    if (!sound && std::equal(b.begin() + at, b.begin() + at + 4, "\x64\x61\x74\x61")) {  // "data"
+      if (size == 0 || size > b.size() - at - 8) return false;
+      sound = true;
+    }
     // SDL keeps the channel count in 8 bits and divides by the block size:
     // a format outside 1..8 channels or with a zero block or sample size
     // would reach a division by zero in its music loader.
@@ -144,10 +149,11 @@ bool wavWhole(const std::vector<unsigned char>& b) {
       const unsigned bits = b[at + 22] | b[at + 23] << 8;
       if (channels < 1 || channels > 8 || blockAlign == 0 || bits == 0) return false;
     }
-    if (size > b.size() - at - 8) return false;
+    // A chunk cut short ends the walk: the loader stops reading there too.
+    if (size > b.size() - at - 8) return sound;
     at += 8 + size + (size & 1);
   }
-  return false;
+  return sound;
 }
 
 void postMix(void*, Uint8* stream, int len) {

@@ -380,6 +380,38 @@ TEST_F(AudioTest, BadFilesGiveMinusOne) {
   EXPECT_LT(info(half).frames, info(dxLoadSound("c.mp3", 3, -1)).frames);
 }
 
+// The music loader reads on past the data and takes the last format chunk it
+// meets: one with no channels there divided by zero in the library.
+TEST_F(AudioTest, MusicRefusesABadFormatAfterTheData) {
+  std::vector<unsigned char> wav = readAll("b.wav");
+  ASSERT_GT(wav.size(), 44u);
+  std::vector<unsigned char> fmt(wav.begin() + 12, wav.begin() + 36);  // its own "fmt " chunk
+  ASSERT_TRUE(std::equal(fmt.begin(), fmt.begin() + 4, "fmt "));
+  writeAll("fmtafter.wav", [&] {
+    std::vector<unsigned char> b = wav;
+    b.insert(b.end(), fmt.begin(), fmt.end());  // the same format again: still plays
+    return b;
+  }());
+  EXPECT_EQ(dxPlayMusic("fmtafter.wav", PLAY_LOOP), 0);
+  dxStopMusic();
+  struct Case {
+    const char* what;
+    size_t at;  // in the chunk
+    unsigned value;
+  };
+  for (const Case& c :
+       {Case{"no channels", 10, 0}, Case{"256 channels", 10, 256}, Case{"no block size", 20, 0}}) {
+    std::vector<unsigned char> b = wav;
+    std::vector<unsigned char> bad = fmt;
+    bad[c.at] = static_cast<unsigned char>(c.value & 0xFF);
+    bad[c.at + 1] = static_cast<unsigned char>(c.value >> 8);
+    b.insert(b.end(), bad.begin(), bad.end());
+    writeAll("fmtafter.wav", b);
+    EXPECT_EQ(dxPlayMusic("fmtafter.wav", PLAY_LOOP), -1) << c.what;
+    EXPECT_EQ(dxIsMusicPlaying(), 0) << c.what;
+  }
+}
+
 TEST_F(AudioTest, MovieSoundIsQueuedAndMixed) {
   std::vector<int16_t> pcm(200);
   for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(i * 10);
