@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -245,8 +244,9 @@ bool decode(const std::vector<unsigned char>& bytes, Sound& out) {
   if (!chunk) return false;
   size_t frames = chunk->alen / 4;
   if (frames > 0) {
-    out.pcm.resize(frames * 2);
-    std::memcpy(out.pcm.data(), chunk->abuf, frames * 4);
+    // Copied straight in: sizing the buffer first would write it twice.
+    const auto* pcm = reinterpret_cast<const int16_t*>(chunk->abuf);
+    out.pcm.assign(pcm, pcm + frames * 2);
   }
   Mix_FreeChunk(chunk);
   if (frames == 0) {

@@ -119,6 +119,16 @@ TEST_F(AudioTest, VolumeFollowsTheCurve) {
   EXPECT_EQ(dxIsSoundPlaying(h), 1);
 }
 
+TEST_F(AudioTest, APlayedSoundIsHeardAsTheFileHoldsIt) {
+  int h = dxLoadSound("b.wav", 3, -1);  // already at the mixing rate: no resampling
+  ASSERT_GT(h, 0);
+  ASSERT_EQ(dxPlaySound(h, PLAY_BACKGROUND, 1), 0);
+  std::vector<int16_t> out(2000, 0);
+  platform::audio::mix(out.data(), 1000);
+  const std::vector<int16_t> file = tone(44100, 2, 1.0, 660);
+  for (size_t i = 0; i < out.size(); ++i) ASSERT_NEAR(out[i], file[i], 1) << i;
+}
+
 TEST_F(AudioTest, ThreeBuffersOverlapAndAFourthPlayRestartsTheOldest) {
   int h = dxLoadSound("b.wav", 3, -1);
   ASSERT_GT(h, 0);
