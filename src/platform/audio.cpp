@@ -64,28 +64,47 @@ std::vector<unsigned char> musicBytes;  // SDL_mixer streams from these
 int musicVolume = 255;
 std::mutex decodeMu;  // one decode at a time: the decoders share library state
 
+uint32_t le32(const std::vector<unsigned char>& b, size_t at) {
+  return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+         static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+unsigned le16(const std::vector<unsigned char>& b, size_t at) { return b[at] | b[at + 1] << 8; }
+
+bool isWav(const std::vector<unsigned char>& b) {
+  return b.size() >= 12 && std::equal(b.begin(), b.begin() + 4, "\x52\x49\x46\x46") &&  // "RIFF"
+         std::equal(b.begin() + 8, b.begin() + 12, "\x57\x41\x56\x45");                 // "WAVE"
+}
+
+bool chunkIs(const std::vector<unsigned char>& b, size_t at, const char* id) {
+  return std::equal(b.begin() + at, b.begin() + at + 4, id);
+}
+
+// Calls f(at, size) for each chunk header of a RIFF file, until f returns
+// false or after a chunk whose body runs past the end of the file.
+template <class F>
+void forEachWavChunk(const std::vector<unsigned char>& b, F&& f) {
+  size_t at = 12;
+  while (at + 8 <= b.size()) {
+    const size_t size = le32(b, at + 4);
+    if (!f(at, size) || size > b.size() - at - 8) return;
+    at += 8 + size + (size & 1);
+  }
+}
+
 // The file's own rate, read from its header (the decoder converts to 44100).
 int nativeRateOf(const std::vector<unsigned char>& b) {
-  auto le32 = [&](size_t at) {
-    return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
-           static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-  };
-  if (b.size() >= 12 && std::equal(b.begin(), b.begin() + 4, "\x52\x49\x46\x46") &&
-      std::equal(b.begin() + 8, b.begin() + 12, "\x57\x41\x56\x45")) {  // RIFF....WAVE
-    size_t at = 12;
-    while (at + 8 <= b.size()) {
-      uint32_t size = le32(at + 4);
-      if (std::equal(b.begin() + at, b.begin() + at + 4, "\x66\x6d\x74\x20")) {  // "fmt "
-        if (at + 16 <= b.size() && size >= 8) {
-          uint32_t rate = le32(at + 12);
-          if (rate >= 1000 && rate <= 384000) return static_cast<int>(rate);
-        }
-        break;
+  if (isWav(b)) {
+    int rate = kMixRate;
+    forEachWavChunk(b, [&](size_t at, size_t size) {
+      if (!chunkIs(b, at, "\x66\x6d\x74\x20")) return true;  // "fmt "
+      if (at + 16 <= b.size() && size >= 8) {
+        const uint32_t r = le32(b, at + 12);
+        if (r >= 1000 && r <= 384000) rate = static_cast<int>(r);
       }
-      if (size > b.size() - at - 8) break;
-      at += 8 + size + (size & 1);
-    }
-    return kMixRate;
+      return false;
+    });
+    return rate;
   }
   // MPEG audio: skip an ID3v2 tag, then the first frame header.
   size_t at = 0;
@@ -130,29 +149,51 @@ bool knownSoundFormat(const std::vector<unsigned char>& b) {
 bool wavWhole(const std::vector<unsigned char>& b) {
   if (b.size() < 12 || !std::equal(b.begin(), b.begin() + 4, "\x52\x49\x46\x46")) return true;
   bool sound = false;  // the first data chunk decides
-  size_t at = 12;
-  while (at + 8 <= b.size()) {
-    size_t size = static_cast<size_t>(b[at + 4]) | static_cast<size_t>(b[at + 5]) << 8 |
-                  static_cast<size_t>(b[at + 6]) << 16 | static_cast<size_t>(b[at + 7]) << 24;
-    if (!sound && std::equal(b.begin() + at, b.begin() + at + 4, "\x64\x61\x74\x61")) {  // "data"
-      if (size == 0 || size > b.size() - at - 8) return false;
-      sound = true;
+  bool bad = false;
+  forEachWavChunk(b, [&](size_t at, size_t size) {
+    if (!sound && chunkIs(b, at, "\x64\x61\x74\x61")) {  // "data"
+      bad = size == 0 || size > b.size() - at - 8;
+      sound = !bad;
+      if (bad) return false;
     }
     // SDL keeps the channel count in 8 bits and divides by the block size:
     // a format outside 1..8 channels or with a zero block or sample size
     // would reach a division by zero in its music loader.
-    if (std::equal(b.begin() + at, b.begin() + at + 4, "\x66\x6d\x74\x20") && size >= 16 &&  // "fmt "
-        at + 24 <= b.size()) {
-      const unsigned channels = b[at + 10] | b[at + 11] << 8;
-      const unsigned blockAlign = b[at + 20] | b[at + 21] << 8;
-      const unsigned bits = b[at + 22] | b[at + 23] << 8;
-      if (channels < 1 || channels > 8 || blockAlign == 0 || bits == 0) return false;
+    if (chunkIs(b, at, "\x66\x6d\x74\x20") && size >= 16 && at + 24 <= b.size()) {  // "fmt "
+      const unsigned channels = le16(b, at + 10);
+      bad = channels < 1 || channels > 8 || le16(b, at + 20) == 0 || le16(b, at + 22) == 0;
+      if (bad) return false;
     }
-    // A chunk cut short ends the walk: the loader stops reading there too.
-    if (size > b.size() - at - 8) return sound;
-    at += 8 + size + (size & 1);
-  }
-  return sound;
+    return true;  // a chunk cut short ends the walk: the loader stops reading there too
+  });
+  return sound && !bad;
+}
+
+// A sound is held whole, as stereo at the mixing rate, so a WAV's size on
+// disk says little: a slow rate and narrow mono samples expand it 176 times
+// at 1000 Hz, more below. The most a sound may take decoded: 25 minutes of
+// CD-quality stereo, far past any sound played whole (music is streamed).
+constexpr double kMaxDecodedSoundBytes = 256.0 * (1 << 20);
+
+// What a WAV will take decoded (0 when its header does not say; the decoder
+// then decides). A compressed encoding counts its blocks, not its frames:
+// it is let through on a lower figure than it takes.
+double wavDecodedBytes(const std::vector<unsigned char>& b) {
+  if (!isWav(b)) return 0;
+  uint32_t rate = 0;
+  unsigned blockAlign = 0;
+  size_t data = 0;
+  forEachWavChunk(b, [&](size_t at, size_t size) {
+    if (chunkIs(b, at, "\x66\x6d\x74\x20") && rate == 0 && size >= 16 && at + 24 <= b.size()) {  // "fmt "
+      rate = le32(b, at + 12);
+      blockAlign = le16(b, at + 20);
+    } else if (chunkIs(b, at, "\x64\x61\x74\x61") && data == 0) {  // "data"
+      data = std::min(size, b.size() - at - 8);
+    }
+    return true;
+  });
+  if (rate == 0 || blockAlign == 0) return 0;
+  return static_cast<double>(data / blockAlign) * kMixRate / rate * 4;
 }
 
 void postMix(void*, Uint8* stream, int len) {
@@ -232,6 +273,10 @@ bool decode(const std::vector<unsigned char>& bytes, Sound& out) {
   if (bytes.empty() || bytes.size() > 0x7FFFFFFF) return false;
   if (!knownSoundFormat(bytes)) {
     SDL_SetError("not a WAV, Ogg Vorbis or MP3 file");
+    return false;
+  }
+  if (wavDecodedBytes(bytes) > kMaxDecodedSoundBytes) {
+    SDL_SetError("a WAV larger than %d MB once decoded", static_cast<int>(kMaxDecodedSoundBytes / (1 << 20)));
     return false;
   }
   std::lock_guard<std::mutex> lock(decodeMu);

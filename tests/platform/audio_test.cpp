@@ -422,6 +422,23 @@ TEST_F(AudioTest, MusicRefusesABadFormatAfterTheData) {
   }
 }
 
+// A sound is held whole at the mixing rate: a slow rate expands a small file
+// past what any sound needs, so it is refused before decoding. Music streams
+// and still plays it.
+TEST_F(AudioTest, ASoundTooLargeOnceDecodedIsRefused) {
+  // 3.2 MB at 1000 Hz mono: 282 MB as stereo at 44100 Hz.
+  ASSERT_TRUE(encode::writeWav("slow.wav", 1000, 1, std::vector<int16_t>(1600000, 1000)));
+  // Under the bound: 2 s at the same rate.
+  ASSERT_TRUE(encode::writeWav("short.wav", 1000, 1, std::vector<int16_t>(2000, 1000)));
+  EXPECT_EQ(dxLoadSound("slow.wav", 1, -1), -1);
+  EXPECT_EQ(dxPlaySoundFile("slow.wav", PLAY_BACKGROUND), -1);
+  int h = dxLoadSound("short.wav", 1, -1);
+  ASSERT_GT(h, 0);
+  EXPECT_NEAR(static_cast<double>(info(h).frames), 88200, 100);
+  EXPECT_EQ(dxPlayMusic("slow.wav", PLAY_BACKGROUND), 0);
+  EXPECT_EQ(dxIsMusicPlaying(), 1);
+}
+
 TEST_F(AudioTest, MovieSoundIsQueuedAndMixed) {
   std::vector<int16_t> pcm(200);
   for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(i * 10);
