@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 
 #include "platform/audio_mix.h"
 #include "platform/dx.h"
@@ -64,6 +65,10 @@ std::vector<unsigned char> musicBytes;  // SDL_mixer streams from these
 int musicVolume = 255;
 std::mutex decodeMu;  // one decode at a time: the decoders share library state
 
+// The rates a sound file may have.
+constexpr uint32_t kMinSoundRate = 1000;
+constexpr uint32_t kMaxSoundRate = 384000;
+
 uint32_t le32(const std::vector<unsigned char>& b, size_t at) {
   return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
          static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
@@ -100,7 +105,7 @@ int nativeRateOf(const std::vector<unsigned char>& b) {
       if (!chunkIs(b, at, "\x66\x6d\x74\x20")) return true;  // "fmt "
       if (at + 16 <= b.size() && size >= 8) {
         const uint32_t r = le32(b, at + 12);
-        if (r >= 1000 && r <= 384000) rate = static_cast<int>(r);
+        if (r >= kMinSoundRate && r <= kMaxSoundRate) rate = static_cast<int>(r);
       }
       return false;
     });
@@ -175,11 +180,12 @@ bool wavWhole(const std::vector<unsigned char>& b) {
 // CD-quality stereo, far past any sound played whole (music is streamed).
 constexpr double kMaxDecodedSoundBytes = 256.0 * (1 << 20);
 
-// What a WAV will take decoded (0 when its header does not say; the decoder
-// then decides). A compressed encoding counts its blocks, not its frames:
-// it is let through on a lower figure than it takes.
-double wavDecodedBytes(const std::vector<unsigned char>& b) {
-  if (!isWav(b)) return 0;
+// Why a WAV is refused before it is decoded ("" when it is not, or when its
+// header does not say: the decoder then decides). A compressed encoding
+// counts its blocks, not its frames: it is let through on a lower figure
+// than it takes.
+std::string wavDecodeRefusal(const std::vector<unsigned char>& b) {
+  if (!isWav(b)) return "";
   uint32_t rate = 0;
   unsigned blockAlign = 0;
   size_t data = 0;
@@ -192,8 +198,14 @@ double wavDecodedBytes(const std::vector<unsigned char>& b) {
     }
     return true;
   });
-  if (rate == 0 || blockAlign == 0) return 0;
-  return static_cast<double>(data / blockAlign) * kMixRate / rate * 4;
+  if (rate == 0 || blockAlign == 0) return "";
+  // No real sound is slower than 1000 Hz: below that a few bytes would
+  // resample to hundreds of megabytes.
+  if (rate < kMinSoundRate || rate > kMaxSoundRate) return "a WAV at " + std::to_string(rate) + " Hz";
+  if (static_cast<double>(data / blockAlign) * kMixRate / rate * 4 > kMaxDecodedSoundBytes)
+    return "a WAV larger than " + std::to_string(static_cast<int>(kMaxDecodedSoundBytes / (1 << 20))) +
+           " MB once decoded";
+  return "";
 }
 
 void postMix(void*, Uint8* stream, int len) {
@@ -275,8 +287,8 @@ bool decode(const std::vector<unsigned char>& bytes, Sound& out) {
     SDL_SetError("not a WAV, Ogg Vorbis or MP3 file");
     return false;
   }
-  if (wavDecodedBytes(bytes) > kMaxDecodedSoundBytes) {
-    SDL_SetError("a WAV larger than %d MB once decoded", static_cast<int>(kMaxDecodedSoundBytes / (1 << 20)));
+  if (const std::string why = wavDecodeRefusal(bytes); !why.empty()) {
+    SDL_SetError("%s", why.c_str());
     return false;
   }
   std::lock_guard<std::mutex> lock(decodeMu);

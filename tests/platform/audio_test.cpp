@@ -430,8 +430,11 @@ TEST_F(AudioTest, ASoundTooLargeOnceDecodedIsRefused) {
   ASSERT_TRUE(encode::writeWav("slow.wav", 1000, 1, std::vector<int16_t>(1600000, 1000)));
   // Under the bound: 2 s at the same rate.
   ASSERT_TRUE(encode::writeWav("short.wav", 1000, 1, std::vector<int16_t>(2000, 1000)));
+  // 2 kB at 10 Hz: 18 MB decoded, from a rate no sound has.
+  ASSERT_TRUE(encode::writeWav("crawl.wav", 10, 1, std::vector<int16_t>(1000, 1000)));
   EXPECT_EQ(dxLoadSound("slow.wav", 1, -1), -1);
   EXPECT_EQ(dxPlaySoundFile("slow.wav", PLAY_BACKGROUND), -1);
+  EXPECT_EQ(dxLoadSound("crawl.wav", 1, -1), -1);
   int h = dxLoadSound("short.wav", 1, -1);
   ASSERT_GT(h, 0);
   EXPECT_NEAR(static_cast<double>(info(h).frames), 88200, 100);
