@@ -140,7 +140,7 @@ bool knownSoundFormat(const std::vector<unsigned char>& b) {
   auto starts = [&b](size_t at, const char* magic, size_t n) {
     return b.size() >= at + n && std::equal(b.begin() + at, b.begin() + at + n, magic);
   };
-  if (starts(0, "RIFF", 4) && starts(8, "WAVE", 4)) return true;
+  if (isWav(b)) return true;
   if (starts(0, "OggS", 4) || starts(0, "ID3", 3)) return true;
   // An MPEG layer III frame of any version (1, 2 or 2.5; not the reserved one).
   return b.size() >= 2 && b[0] == 0xFF && (b[1] & 0xE0) == 0xE0 && (b[1] & 0x18) != 0x08 &&
@@ -186,11 +186,13 @@ constexpr double kMaxDecodedSoundBytes = 256.0 * (1 << 20);
 // than it takes.
 std::string wavDecodeRefusal(const std::vector<unsigned char>& b) {
   if (!isWav(b)) return "";
+  bool format = false;  // the decoder takes the first format chunk
   uint32_t rate = 0;
   unsigned blockAlign = 0;
   size_t data = 0;
   forEachWavChunk(b, [&](size_t at, size_t size) {
-    if (chunkIs(b, at, "\x66\x6d\x74\x20") && rate == 0 && size >= 16 && at + 24 <= b.size()) {  // "fmt "
+    if (!format && chunkIs(b, at, "\x66\x6d\x74\x20") && size >= 16 && at + 24 <= b.size()) {  // "fmt "
+      format = true;
       rate = le32(b, at + 12);
       blockAlign = le16(b, at + 20);
     } else if (chunkIs(b, at, "\x64\x61\x74\x61") && data == 0) {  // "data"
