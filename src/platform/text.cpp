@@ -626,7 +626,17 @@ int dxRemoveFontFile(const char* path) {
   const std::string native = dxNativePath(path);
   const size_t before = registered().size();
   std::erase_if(registered(), [&](const FontFile& f) { return f.file == native; });
-  return registered().size() < before ? 1 : 0;
+  if (registered().size() == before) return 0;
+  // Fonts opened from the file, and strings drawn in them, go with it: they
+  // are cached by file name, and another font may be put under that name.
+  const std::string prefix = native + "|";
+  std::erase_if(ttfFonts(), [&](const auto& entry) {
+    if (entry.first.compare(0, prefix.size(), prefix) != 0) return false;
+    if (entry.second) TTF_CloseFont(entry.second);
+    return true;
+  });
+  textCache().clear();
+  return 1;
 }
 
 // -------------------------------------------------------------- screen log

@@ -466,6 +466,33 @@ TEST(Fonts, RegisteredFilesAreFoundByTheirFamilyNames) {
   EXPECT_EQ(platform::core::fontFileForFace("IPAゴシック"), system);
 }
 
+// A font file removed and another put under its name: text is measured in
+// the new one, not in the faces opened from the old.
+TEST(Fonts, AFontFileRemovedTakesItsOpenedFacesWithIt) {
+  const std::string dir = makeTempDir();
+  const std::string fixed = platform::core::fontFileForFace("");
+  const std::string proportional = platform::core::fontFileForFace("IPAPGothic");
+  ASSERT_FALSE(fixed.empty());
+  ASSERT_NE(proportional, fixed) << "the proportional IPA Gothic is needed here";
+  const std::string path = dir + "face.ttf";
+  const char* const text = "iiiiiiii";
+  auto widthIn = [&](const std::string& source, const char* family) {
+    writeBytes(path, readBytes(source));
+    EXPECT_EQ(dxAddFontFile(game(path).c_str()), 1);
+    EXPECT_EQ(dxSetDefaultFontFace(family), 0);
+    dxSetDefaultFontSize(32);
+    const int width = dxGetTextWidth(text, 8);
+    EXPECT_EQ(dxRemoveFontFile(game(path).c_str()), 1);
+    return width;
+  };
+  const int fixedWidth = widthIn(fixed, "IPAGothic");
+  const int proportionalWidth = widthIn(proportional, "IPAPGothic");
+  EXPECT_GT(fixedWidth, 0);
+  EXPECT_LT(proportionalWidth, fixedWidth);
+  dxSetDefaultFontFace("");
+  dxSetDefaultFontSize(16);
+}
+
 }  // namespace
 
 // A picture loading on the loading threads draws nothing until it is ready;
