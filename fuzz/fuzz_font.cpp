@@ -1,11 +1,11 @@
 // Font files on any bytes: registered the way the game registers its own
 // (the family names read from the file), then a face of it opened by family
 // and a line of text measured in it.
-#include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "fuzz_support.h"
@@ -48,6 +48,11 @@ int fuzz::font(const uint8_t* data, size_t size) {
     headless();
     workFolder();
     loadFontconfigOnce();
+    // The fallback face stays open between files; closed at exit, as the
+    // game closes it, it is not taken for a leak. The first shutdown makes
+    // the text caches, so they are destroyed only after the handler.
+    platform::core::textShutdown();
+    std::atexit([] { platform::core::textShutdown(); });
     return true;
   }();
   (void)ready;
@@ -60,12 +65,9 @@ int fuzz::font(const uint8_t* data, size_t size) {
       static const std::string text = inLiteralCharset("Brindlewick 0123 あいう 漢字 ｶﾅ!?");
       dxGetTextWidth(text.c_str(), static_cast<int>(text.size()));
     }
+    // Closes the faces opened from it: the next file has the same name. The
+    // fallback face stays open, as in the game.
     dxRemoveFontFile(path);
   }
-  // Opened faces are cached by file name: close them, the next file has the
-  // same name. The extra reference keeps the font engine itself up, so its
-  // start-up is paid once per process instead of once per file.
-  TTF_Init();
-  platform::core::textShutdown();
   return 0;
 }
